@@ -1,0 +1,97 @@
+#include "calendar/timestamp.h"
+
+#include "driver/fatal_error.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr std::int8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+int read_field(std::string_view text, int column) {
+  if (column < 0) return 0;
+  const auto at = static_cast<std::size_t>(column);
+  if (at + 2 > text.size()) throw FatalError(ErrorCode::InvalidDate);
+  const unsigned tens = static_cast<unsigned char>(text[at]) - '0';
+  const unsigned ones = static_cast<unsigned char>(text[at + 1]) - '0';
+  if (tens > 9 || ones > 9) throw FatalError(ErrorCode::InvalidDate);
+  return static_cast<int>(tens * 10 + ones);
+}
+
+}  // namespace
+
+Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int year_col,
+                          int hour_col, int minute_col, int second_col) {
+  const int day = read_field(text, day_col);
+  const int month = read_field(text, month_col);
+  const int year = read_field(text, year_col);
+  const int second = read_field(text, second_col);
+  const int minute = read_field(text, minute_col);
+  const int hour = read_field(text, hour_col);
+
+  const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
+                     month <= 12 && hour <= 24 && minute <= 59 && second <= 59;
+  if (!valid) throw FatalError(ErrorCode::InvalidDate);
+  return timestamp_from_fields(day, month, year, second, minute, hour);
+}
+
+Timestamp timestamp_from_fields(int day, int month, int year, int second, int minute, int hour) {
+  const std::int32_t days = day_number(day, month, year) - 1;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+std::int16_t day_number(int day, int month, int year) {
+  int n = day;
+  for (int y = 70; y < year; ++y) n += is_leap_year(y) ? 366 : 365;
+  const int leap_reference = year >= 70 ? year : 70;
+  for (int m = 1; m < month && m <= 12; ++m) {
+    n += k_month_length[m - 1];
+    if (m == 2 && is_leap_year(leap_reference)) ++n;
+  }
+  return static_cast<std::int16_t>(n);
+}
+
+bool is_leap_year(int years_since_1900) {
+  const int y = 1900 + years_since_1900;
+  return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0);
+}
+
+CalendarFields timestamp_to_calendar(Timestamp t) {
+  // Floor division, so that the breakdown stays a calendar one for any value.
+  std::int64_t days = t / 86400;
+  std::int64_t rest = t % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  CalendarFields f{};
+  f.second = static_cast<std::int16_t>(rest % 60);
+  f.minute = static_cast<std::int16_t>(rest / 60 % 60);
+  f.hour = static_cast<std::int16_t>(rest / 3600);
+
+  int year = 70;
+  for (;;) {
+    const int length = is_leap_year(year) ? 366 : 365;
+    if (days < 0) {
+      --year;
+      days += is_leap_year(year) ? 366 : 365;
+    } else if (days >= length) {
+      days -= length;
+      ++year;
+    } else {
+      break;
+    }
+  }
+  int month = 1;
+  for (; month < 12; ++month) {
+    const int length = k_month_length[month - 1] + (month == 2 && is_leap_year(year) ? 1 : 0);
+    if (days < length) break;
+    days -= length;
+  }
+  f.year = static_cast<std::int16_t>(year);
+  f.month = static_cast<std::int16_t>(month);
+  f.day = static_cast<std::int16_t>(days + 1);
+  return f;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,33 @@
+// Reads a configuration file into the run settings.
+//
+// Five keys count, each at the first column of a line and in any letter
+// case: begindate=, enddate= (MM/DD/YY), include=, exclude= (a node name) and
+// dollars= (a number). Every other line is passed over. Each reading empties
+// both node lists first; the dates, the dollars and the flags carry over
+// from an earlier reading.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/run_config.h"
+#include "log/dos_text.h"
+
+namespace tavrin {
+
+// Throws FatalError: InvalidDate for a bad date, DollarsTooLarge for a
+// dollar amount of 100000 or more (or an infinite one), EndBeforeBegin when
+// the end date is earlier than the begin date once the file is read.
+void read_configuration(ByteSource& file, RunConfig& config,
+                        std::size_t block_size = k_default_block_size);
+
+// The characters of `text` at positions first to last inclusive that are
+// neither a blank nor a line feed.
+std::string copy_value(std::string_view text, std::size_t last, std::size_t first);
+
+// A decimal number at the start of `text`, after white space: an optional
+// sign, digits with at most one point, an optional exponent. No hexadecimal,
+// infinity or not-a-number forms; no digits gives zero.
+double dollars_from_text(std::string_view text);
+
+}  // namespace tavrin

@@ -1,0 +1,53 @@
+#include "driver/fatal_error.h"
+
+#include "version.h"
+
+namespace tavrin {
+
+FatalError::FatalError(ErrorCode code, std::int64_t line_number)
+    : std::runtime_error(error_text(code, line_number)),
+      code_(code),
+      line_number_(line_number) {}
+
+std::string error_text(ErrorCode code, std::int64_t line_number) {
+  const std::string line = std::to_string(line_number);
+  switch (code) {
+    case ErrorCode::MissingSessionEnd:
+      return "Error in log file at line number " + line + ".\nMissing Session End line.";
+    case ErrorCode::TooManyNodes:
+      return "More nodes listed in logfile than program can handle! \n"
+             "Contact author for updated version.";
+    case ErrorCode::SessionEndBeforeStart:
+      return "Error in log file at line number " + line +
+             ". \nSession End before a Session Start.";
+    case ErrorCode::InvalidDate:
+      return "An invalid date was found.\n";
+    case ErrorCode::ConfigOpen:
+      return "Error opening config file!\n\n";
+    case ErrorCode::LogOpen:
+      return "Error opening log file!\n\n";
+    case ErrorCode::EndBeforeBegin:
+      return "The end date is after the start date.\n\n";
+    case ErrorCode::DollarsTooLarge:
+      return "The dollar value exceeds program limits.\n\n";
+    case ErrorCode::WriteFailed:
+    case ErrorCode::NoArguments:
+      break;
+  }
+  return {};
+}
+
+void print_banner(Sink& out) {
+  out.write("\nTAVRIN version ");
+  out.write(k_version);
+  out.write("\n");
+  out.write("\n\n");
+}
+
+void print_usage(Sink& out) {
+  out.write("Usage: TAVRIN Quorvixlog <Quorvixlog2...> </cconfigfile>\n\n");
+  out.write("     switches:");
+  out.write("  /c - configuration file\n\n");
+}
+
+}  // namespace tavrin

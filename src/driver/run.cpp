@@ -1,0 +1,136 @@
+#include "driver/run.h"
+
+#include <ctime>
+
+#include "config/config_reader.h"
+#include "config/run_config.h"
+#include "driver/fatal_error.h"
+#include "log/log_reader.h"
+#include "log/node_table.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr int k_invalid_option_status = 9;
+
+bool is_option(const std::string& argument) {
+  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+}
+
+bool is_config_option(const std::string& argument) {
+  return argument.size() >= 2 && (argument[1] == 'c' || argument[1] == 'C');
+}
+
+// Prints the BEL byte and gives the status to end with.
+int fatal_exit(Sink& out, int status) {
+  out.write(std::string_view(&k_bel, 1));
+  return status;
+}
+
+struct RunState {
+  std::string config_path;  // the last configuration file opened or tried
+  bool config_read = false;
+  RunConfig config;
+  NodeTable table;
+  RunTotals totals;
+  ReaderState reader;
+};
+
+// Hands the file at `path` to `reader`. A file that cannot be opened, or
+// whose reading fails part way, ends the run after the usage text.
+template <typename Reader>
+void read_file(Platform& platform, const std::string& path, ErrorCode failure, Reader&& reader) {
+  std::unique_ptr<ByteSource> file = platform.files.open(path);
+  if (file == nullptr) {
+    print_usage(platform.out);
+    throw FatalError(failure);
+  }
+  try {
+    reader(*file);
+  } catch (const ReadFailure&) {
+    print_usage(platform.out);
+    throw FatalError(failure);
+  }
+}
+
+int run_sequence(std::span<const std::string> arguments, Platform& platform) {
+  Sink& out = platform.out;
+  if (arguments.size() < 2) {
+    print_usage(out);
+    throw FatalError(ErrorCode::NoArguments);
+  }
+  const std::span<const std::string> named = arguments.subspan(1);
+
+  RunState state;
+  reset_node_table(state.table);
+  auto read_config = [&](ByteSource& file) { read_configuration(file, state.config); };
+
+  for (const std::string& argument : named) {
+    if (!is_option(argument)) continue;
+    if (!is_config_option(argument)) {
+      out.write("Invalid option: " + argument + "\n\n");
+      print_usage(out);
+      return fatal_exit(out, k_invalid_option_status);
+    }
+    state.config_read = true;
+    state.config_path = argument.substr(2);
+    read_file(platform, state.config_path, ErrorCode::ConfigOpen, read_config);
+  }
+
+  if (!state.config_read) {
+    state.config_path = k_default_config;
+    if (std::unique_ptr<ByteSource> file = platform.files.open(state.config_path)) {
+      state.config_read = true;
+      try {
+        read_config(*file);
+      } catch (const ReadFailure&) {
+        print_usage(out);
+        throw FatalError(ErrorCode::ConfigOpen);
+      }
+    }
+  }
+
+  for (const std::string& argument : named) {
+    if (is_option(argument)) continue;
+    read_file(platform, argument, ErrorCode::LogOpen, [&](ByteSource& file) {
+      read_log(file, state.config, state.table, state.totals, state.reader);
+    });
+  }
+
+  RunTotals& totals = state.totals;
+  totals.grand_total = totals.bytes_received + totals.bytes_sent + totals.bytes_created;
+
+  print_report(out, ReportInput{state.config, state.table, totals, state.config_read,
+                                state.config_path, platform.clock()});
+  return 0;
+}
+
+}  // namespace
+
+LocalTime local_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return {parts.tm_hour, parts.tm_min, parts.tm_mon + 1, parts.tm_mday, parts.tm_year};
+}
+
+int run(std::span<const std::string> arguments, Platform& platform) {
+  Sink& out = platform.out;
+  print_banner(out);
+  int status = 0;
+  try {
+    status = run_sequence(arguments, platform);
+  } catch (const FatalError& error) {
+    out.write(error_text(error.code(), error.line_number()));
+    status = fatal_exit(out, static_cast<int>(error.code()));
+  }
+  if (!out.flush() && status == 0) {
+    platform.err.write("Error writing report!\n");
+    platform.err.flush();
+    status = static_cast<int>(ErrorCode::WriteFailed);
+  }
+  return status;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,69 @@
+// Reading DOS text in pieces, the way both the log reader and the
+// configuration reader see their files.
+//
+// Carriage returns are dropped wherever they stand, a 0x1A byte ends the
+// text, and lines arrive in pieces of at most 80 characters, the line feed
+// counting as one of them: a longer line yields further pieces. Every other
+// byte, NUL included, is an ordinary character.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace tavrin {
+
+// Raised by a ByteSource that cannot deliver its bytes (an I/O error, or a
+// path that names something other than a file).
+class ReadFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file's bytes, front to back.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Copies up to `size` bytes into `buffer`; 0 means the end of the data.
+  // Throws ReadFailure on an error.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+// Bytes held in memory, delivered at most `chunk` bytes per read.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes, std::size_t chunk = static_cast<std::size_t>(-1))
+      : bytes_(bytes), chunk_(chunk) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+  std::size_t chunk_;
+};
+
+inline constexpr std::size_t k_piece_length = 80;
+inline constexpr std::size_t k_default_block_size = 1 << 20;
+
+class PieceReader {
+ public:
+  // `block_size` is how many bytes each read asks the source for.
+  explicit PieceReader(ByteSource& source, std::size_t block_size = k_default_block_size);
+
+  // The next piece, or false at the end of the text. The view stays valid
+  // until the next call.
+  bool next(std::string_view& piece);
+
+ private:
+  // Reads another block behind the unread bytes; false when the source is done.
+  bool fill();
+
+  ByteSource& source_;
+  std::size_t block_size_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // one past the last byte of text in the buffer
+  bool at_end_ = false;    // the source is exhausted or a 0x1A was met
+};
+
+}  // namespace tavrin

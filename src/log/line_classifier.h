@@ -1,0 +1,50 @@
+// Gives every line of a relay log or a configuration file its kind.
+//
+// Log lines are known by a keyword anywhere in them, configuration lines by
+// a key at their first column. The tests run in one fixed order and the
+// first that holds gives the kind, so a line holding two keywords takes the
+// earlier one, and a key line holding a log keyword is a log line.
+#pragma once
+
+#include <string_view>
+
+namespace tavrin {
+
+enum class LineKind : int {
+  SessionStarted = 1,
+  SessionComplete = 2,
+  PacketReceivedFrom = 3,
+  PacketCreated = 4,
+  PacketSent = 5,
+  AsteriskRule = 6,
+  ConferenceMessages = 7,
+  DuplicateMessages = 8,
+  BlankLine = 9,
+  ExportRunStart = 10,
+  PacketPrepared = 11,
+  ExportRunDone = 12,
+  ImportRunStart = 13,
+  ImportPacketReceived = 14,
+  ImportRunDone = 15,
+  ZipSent = 16,
+  FingerprintViolations = 17,
+  BeginDateKey = 101,
+  EndDateKey = 102,
+  IncludeKey = 103,
+  ExcludeKey = 104,
+  DollarsKey = 105,
+  Other = 999,
+};
+
+// `line` is a piece as the readers hold it, its line feed included.
+LineKind classify_line(std::string_view line);
+
+// Fewer than 2 characters, the line feed counting as one.
+bool is_blank_line(std::string_view line);
+
+// A quick look for the log reader: false means the line is none of the five
+// kinds that a log reading counts (SessionStarted to PacketSent), all of
+// whose keywords begin with "Session " or "Packet ".
+bool may_hold_log_event(std::string_view line);
+
+}  // namespace tavrin

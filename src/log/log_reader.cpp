@@ -1,0 +1,176 @@
+#include "log/log_reader.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "driver/fatal_error.h"
+#include "log/line_classifier.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr std::size_t k_name_column = 27;
+constexpr std::size_t k_name_length = 8;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_name_char(char c) {
+  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+Timestamp log_time(std::string_view piece) { return parse_timestamp(piece, 0, 3, 6, 10, 13, -1); }
+
+class LogPass {
+ public:
+  LogPass(ByteSource& file, std::size_t block_size, const RunConfig& config, NodeTable& table,
+          RunTotals& totals, ReaderState& state)
+      : pieces_(file, block_size), config_(config), table_(table), totals_(totals), state_(state) {}
+
+  void run() {
+    std::string_view piece;
+    while (next(piece)) {
+      if (!may_hold_log_event(piece)) continue;
+      switch (classify_line(piece)) {
+        case LineKind::SessionStarted:
+          if (!session_started(piece)) return;
+          break;
+        case LineKind::SessionComplete:
+          session_complete(piece);
+          break;
+        case LineKind::PacketReceivedFrom:
+          if (!packet_received(piece)) return;
+          break;
+        case LineKind::PacketCreated:
+          charge(&NodeRecord::bytes_created, &RunTotals::bytes_created,
+                 amount_after_marker(piece, "ted ("));
+          break;
+        case LineKind::PacketSent:
+          charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent,
+                 amount_after_marker(piece, "ent ("));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  bool next(std::string_view& piece) {
+    if (!pieces_.next(piece)) return false;
+    ++line_number_;
+    return true;
+  }
+
+  // Passes over everything up to and including the next Session Complete
+  // line. False when the file ends first.
+  bool skip_to_session_end() {
+    std::string_view piece;
+    while (next(piece)) {
+      if (may_hold_log_event(piece) && classify_line(piece) == LineKind::SessionComplete) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool session_started(std::string_view piece) {
+    const Timestamp t = log_time(piece);
+    if (!in_date_range(config_, t)) return skip_to_session_end();
+    if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_);
+    state_.session_open = true;
+    ++totals_.sessions;
+    state_.session_start = t;
+    return true;
+  }
+
+  void session_complete(std::string_view piece) {
+    const Timestamp t = log_time(piece);
+    if (!state_.session_open) throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
+    // Durations are 32-bit two's-complement sums: a completion stamped
+    // before its start lowers the connect time.
+    const auto duration = static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
+    NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
+    node.connect_seconds = static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
+    totals_.connect_seconds =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
+    state_.session_open = false;
+  }
+
+  bool packet_received(std::string_view piece) {
+    const std::string_view name = node_name_from_line(piece);
+    if (!node_selected(config_, name)) {
+      // Only a counted session is taken back off the count, so the session
+      // count never falls below zero.
+      if (state_.session_open) --totals_.sessions;
+      state_.session_open = false;
+      return skip_to_session_end();
+    }
+    const int slot = find_or_add_node(table_, totals_, name, line_number_);
+    state_.current_node = slot;
+    NodeRecord& node = table_[static_cast<std::size_t>(slot)];
+    ++node.times_on;
+    const double amount = amount_after_marker(piece, " : ");
+    node.bytes_received += amount;
+    totals_.bytes_received += amount;
+    return true;
+  }
+
+  void charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount) {
+    table_[static_cast<std::size_t>(state_.current_node)].*node_field += amount;
+    totals_.*total_field += amount;
+  }
+
+  PieceReader pieces_;
+  const RunConfig& config_;
+  NodeTable& table_;
+  RunTotals& totals_;
+  ReaderState& state_;
+  std::int64_t line_number_ = 0;  // pieces read from this file
+};
+
+}  // namespace
+
+void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
+              ReaderState& state, std::size_t block_size) {
+  LogPass(file, block_size, config, table, totals, state).run();
+}
+
+std::string_view node_name_from_line(std::string_view piece) {
+  if (piece.size() <= k_name_column) return {};
+  const std::string_view field = piece.substr(k_name_column, k_name_length);
+  std::size_t n = 0;
+  while (n < field.size() && is_name_char(field[n])) ++n;
+  return field.substr(0, n);
+}
+
+double amount_after_marker(std::string_view piece, std::string_view marker) {
+  const std::size_t at = piece.find(marker);
+  if (at == std::string_view::npos) return 0.0;
+  std::size_t i = at;
+  while (i < piece.size() && !is_digit(piece[i]) && piece[i] != '.') ++i;
+
+  const std::size_t start = i;
+  std::uint64_t whole = 0;
+  while (i < piece.size() && is_digit(piece[i])) {
+    whole = whole * 10 + static_cast<unsigned>(piece[i] - '0');
+    ++i;
+  }
+  const std::size_t whole_digits = i - start;
+  std::size_t end = i;
+  if (i < piece.size() && piece[i] == '.') {
+    ++i;
+    while (i < piece.size() && is_digit(piece[i])) ++i;
+    if (i > end + 1) end = i;  // a point with digits after it
+  }
+  if (end == start) return 0.0;  // no digit at all
+  if (end == start + whole_digits && whole_digits <= 19) return static_cast<double>(whole);
+
+  double value = 0.0;
+  const auto result = std::from_chars(piece.data() + start, piece.data() + end, value,
+                                      std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) return HUGE_VAL;
+  return value;
+}
+
+}  // namespace tavrin

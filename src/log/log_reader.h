@@ -1,0 +1,41 @@
+// Turns relay logs into the tallies of the node table and the run totals.
+//
+// A session is opened by a Session Started line inside the date range and
+// closed by the next Session Complete line, whose time stamp gives the
+// connect time. Connect time and the created and sent bytes go to the node
+// of the most recent accepted packet-received line, so a session that spans
+// two log files is still accounted as one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "calendar/timestamp.h"
+#include "config/run_config.h"
+#include "log/dos_text.h"
+#include "log/node_table.h"
+
+namespace tavrin {
+
+// One for the whole run; it is never reset between log files.
+struct ReaderState {
+  bool session_open = false;  // a counted session has started and not completed
+  int current_node = 0;  // slot charged with connect time and created and sent bytes
+  Timestamp session_start = 0;  // start of the open session
+};
+
+// Reads one log to its end. Throws FatalError on a broken session sequence
+// (MissingSessionEnd, SessionEndBeforeStart, with the line number), a bad
+// time stamp (InvalidDate) or a 201st node (TooManyNodes).
+void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
+              ReaderState& state, std::size_t block_size = k_default_block_size);
+
+// The run of ASCII letters and digits among the 8 characters from column 27.
+std::string_view node_name_from_line(std::string_view piece);
+
+// The number after the first occurrence of `marker`: digits with at most one
+// point, the first digit or point after the marker's start beginning it.
+// 0 when there is no marker or no number.
+double amount_after_marker(std::string_view piece, std::string_view marker);
+
+}  // namespace tavrin

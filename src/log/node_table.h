@@ -1,0 +1,72 @@
+// What a run learns from its logs: one record per remote node, in the order
+// the nodes were first met, and the hub-wide totals.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+inline constexpr std::size_t k_node_slots = 200;
+
+// The name of an empty slot; no name taken from a log (letters and digits
+// only) can equal it.
+inline const std::string k_empty_slot(8, '\xFE');
+
+struct NodeRecord {
+  std::string name;  // at most 8 characters, or k_empty_slot
+  std::int32_t connect_seconds = 0;  // sum of signed session durations
+  double bytes_received = 0.0;
+  double bytes_sent = 0.0;
+  double bytes_created = 0.0;
+  std::uint64_t times_on = 0;  // accepted packet-received lines; never wraps
+
+  bool empty() const { return name == k_empty_slot; }
+};
+
+// The 200 slots. Named slots always form the run 0 .. node_count - 1; a
+// slot once named keeps its name. Lookup by name goes through a hash index
+// so that a packet line does not scan the slots.
+class NodeTable {
+ public:
+  NodeRecord& operator[](std::size_t slot) { return slots_[slot]; }
+  const NodeRecord& operator[](std::size_t slot) const { return slots_[slot]; }
+
+  // The slot named `name`, or -1.
+  int find(std::string_view name) const;
+  // Names the first empty slot; the caller has checked there is one.
+  int add(std::string_view name);
+  void clear_names();
+  std::size_t size() const { return used_; }
+
+ private:
+  static constexpr std::size_t k_index_size = 512;  // a power of two, over twice the slots
+  static std::size_t hash(std::string_view name);
+
+  std::array<NodeRecord, k_node_slots> slots_{};
+  std::array<std::int16_t, k_index_size> index_{};  // slot + 1; 0 is free
+  std::size_t used_ = 0;  // named slots
+};
+
+struct RunTotals {
+  std::uint32_t sessions = 0;
+  std::int16_t node_count = 0;
+  std::int32_t connect_seconds = 0;
+  double bytes_received = 0.0;
+  double bytes_sent = 0.0;
+  double bytes_created = 0.0;
+  double grand_total = 0.0;  // set by the driver after the last log
+};
+
+// Marks every slot empty; numbers and totals are left as they are.
+void reset_node_table(NodeTable& table);
+
+// The slot holding `name`, storing it in the first empty slot when it is new.
+// A new name with every slot taken throws FatalError (TooManyNodes) with the
+// given line number.
+int find_or_add_node(NodeTable& table, RunTotals& totals, std::string_view name,
+                     std::int64_t line_number);
+
+}  // namespace tavrin

@@ -1,0 +1,190 @@
+#include "report/activity_report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "calendar/timestamp.h"
+#include "report/number_format.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr std::size_t k_rule_length = 75;
+constexpr char k_double_rule = '\xCD';
+constexpr char k_single_rule = '\xC4';
+constexpr std::size_t k_field = 22;
+
+void print_rule(Sink& out, char rule) {
+  out.write(std::string(k_rule_length, rule));
+  out.write("\n");
+}
+
+void print_blanks(Sink& out, std::size_t count) { out.write(std::string(count, ' ')); }
+
+// Left-justified in `width` columns; a longer text is printed whole.
+void print_field(Sink& out, std::string_view text, std::size_t width) {
+  out.write(text);
+  if (text.size() < width) print_blanks(out, width - text.size());
+}
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  const int length = std::snprintf(nullptr, 0, pattern, args...);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, pattern, args...);
+  return text;
+}
+
+std::string date_text(Timestamp t) {
+  const CalendarFields f = timestamp_to_calendar(t);
+  return format("%02i/%02i/%02i", f.month, f.day, f.year);
+}
+
+// A share of the grand total; 0 when there is no traffic at all, so that no
+// division by zero reaches the report.
+double share(double part, double grand_total, double scale) {
+  if (grand_total == 0.0) return 0.0;
+  return part / grand_total * scale;
+}
+
+void print_percentage(Sink& out, double value, bool last) {
+  out.write(format("%.4f", value));
+  out.write(last ? "% \n\n" : "% ");
+  if (last) return;
+  if (value < 10.0) {
+    print_blanks(out, 14);
+  } else if (value < 100.0) {
+    print_blanks(out, 13);
+  } else {
+    print_blanks(out, 11);
+  }
+}
+
+void print_node(Sink& out, const NodeRecord& node, const ReportInput& in) {
+  const double grand_total = in.totals.grand_total;
+  const double sent = node.bytes_sent + node.bytes_created;
+  const double total = (node.bytes_received + node.bytes_sent) + node.bytes_created;
+
+  print_field(out, node.name, 10);
+  print_field(out, render_number(static_cast<double>(node.times_on)), k_field);
+  print_blanks(out, k_field);
+  out.write(format_connect_time(node.connect_seconds));
+  out.write("\n");
+
+  if (in.config.dollars_on) {
+    out.write("$");
+    out.write(format("%-9.2f", share(total, grand_total, in.config.dollars)));
+  } else {
+    print_blanks(out, 10);
+  }
+  print_field(out, render_number(node.bytes_received), k_field);
+  print_field(out, render_number(sent), k_field);
+  print_field(out, render_number(total), k_field);
+  out.write("\n");
+
+  print_blanks(out, 10);
+  print_percentage(out, share(node.bytes_received, grand_total, 100.0), false);
+  print_percentage(out, share(sent, grand_total, 100.0), false);
+  print_percentage(out, share(total, grand_total, 100.0), true);
+}
+
+}  // namespace
+
+std::string display_name(std::string_view path) {
+  while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+  if (const std::size_t slash = path.find_last_of("\\/"); slash != std::string_view::npos) {
+    path.remove_prefix(slash + 1);
+  } else if (path.size() >= 2 && path[1] == ':') {
+    path.remove_prefix(2);
+  }
+  const std::size_t point = path.rfind('.');
+  std::string base(path.substr(0, point == std::string_view::npos ? path.size() : point));
+  std::string extension(point == std::string_view::npos ? "" : path.substr(point));
+  base = base.substr(0, 8);
+  extension = extension.substr(0, 4);
+  std::string name = base + extension;
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return name;
+}
+
+HoursMinutes split_connect_time(std::uint32_t seconds) {
+  const std::uint32_t hours = seconds / 3600;
+  return {hours, (seconds - hours * 3600) / 60};
+}
+
+std::string format_connect_time(std::int32_t seconds) {
+  const bool negative = seconds < 0;
+  const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(seconds) : seconds;
+  const HoursMinutes hm = split_connect_time(static_cast<std::uint32_t>(magnitude));
+  return format("%s%02lu:%02lu", negative ? "-" : "", static_cast<unsigned long>(hm.hours),
+                static_cast<unsigned long>(hm.minutes));
+}
+
+void print_report(Sink& out, const ReportInput& in) {
+  const RunConfig& config = in.config;
+  const RunTotals& totals = in.totals;
+
+  print_rule(out, k_double_rule);
+  if (in.config_read) {
+    out.write(format("Config: %-13s", display_name(in.config_path).c_str()));
+    print_blanks(out, 10);
+  } else {
+    out.write("Config: NONE");
+    print_blanks(out, 19);
+  }
+  out.write("HUB Activity");
+  print_blanks(out, 11);
+  out.write(format("%02i:%02i on %02i/%02i/%02i\n", in.now.hour, in.now.minute, in.now.month,
+                   in.now.day, in.now.year));
+
+  if (config.begin > 0 || config.end > 0) {
+    print_rule(out, k_single_rule);
+    print_blanks(out, 10);
+    out.write("Start Date: ");
+    if (config.begin > 0) {
+      out.write(date_text(config.begin));
+      print_blanks(out, 16);
+    } else {
+      out.write("NONE");
+      print_blanks(out, 20);
+    }
+    out.write("End Date: ");
+    out.write(config.end > 0 ? date_text(config.end) : "NONE");
+    out.write("\n");
+  }
+
+  print_rule(out, k_double_rule);
+  out.write("Node      Times on              Total Nodes           Time HH:MM\n");
+  if (config.dollars_on) {
+    out.write("Dollars   ");
+  } else {
+    print_blanks(out, 10);
+  }
+  out.write("Bytes Received        Bytes Sent            Total Bytes\n");
+  out.write("          % of Total            % of Total            % of Total\n");
+  print_rule(out, k_double_rule);
+
+  out.write("   HUB    ");
+  print_field(out, render_number(totals.sessions), k_field);
+  print_field(out, render_number(totals.node_count), k_field);
+  out.write(format_connect_time(totals.connect_seconds));
+  out.write("\n");
+
+  out.write("  TOTAL   ");
+  print_field(out, render_number(totals.bytes_received), k_field);
+  print_field(out, render_number(totals.bytes_sent + totals.bytes_created), k_field);
+  print_field(out, render_number((totals.bytes_received + totals.bytes_sent) + totals.bytes_created),
+              k_field);
+  out.write("\n");
+  print_rule(out, k_double_rule);
+  out.write("\n");
+
+  for (std::size_t slot = 0; slot < k_node_slots && !in.table[slot].empty(); ++slot) {
+    print_node(out, in.table[slot], in);
+  }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,50 @@
+// The "HUB Activity" report: the configuration used, the date range, the
+// hub's totals and one block per node in the order the nodes were first met.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/run_config.h"
+#include "log/node_table.h"
+#include "report/sink.h"
+
+namespace tavrin {
+
+// The local date and time of day shown in the title.
+struct LocalTime {
+  int hour = 0;
+  int minute = 0;
+  int month = 1;  // 1 to 12
+  int day = 1;
+  int year = 70;  // years since 1900
+};
+
+struct ReportInput {
+  const RunConfig& config;
+  const NodeTable& table;
+  const RunTotals& totals;  // grand_total set
+  bool config_read;
+  std::string_view config_path;  // used when config_read
+  LocalTime now;
+};
+
+void print_report(Sink& out, const ReportInput& input);
+
+// The configuration file's name as the title shows it: the last component of
+// the path, base name cut to 8 characters and extension to its point and 3
+// more, letters upper-cased.
+std::string display_name(std::string_view path);
+
+struct HoursMinutes {
+  std::uint32_t hours;
+  std::uint32_t minutes;
+};
+HoursMinutes split_connect_time(std::uint32_t seconds);
+
+// HH:MM with at least two hour digits; a negative sum shows its magnitude
+// after a minus sign.
+std::string format_connect_time(std::int32_t seconds);
+
+}  // namespace tavrin

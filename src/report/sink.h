@@ -1,0 +1,49 @@
+// Where the program's text goes: the report, the usage text and the error
+// messages are all written through a Sink, so that tests can capture them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void write(std::string_view text) = 0;
+  // Delivers everything written so far. False when any write has failed.
+  virtual bool flush() = 0;
+};
+
+// Collects the output in memory.
+class StringSink : public Sink {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  bool flush() override { return true; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Writes to a file descriptor through a buffer. A failed write (a full disk)
+// is remembered and later output is dropped; flush() reports it.
+class FdSink : public Sink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  ~FdSink() override;
+  FdSink(const FdSink&) = delete;
+  FdSink& operator=(const FdSink&) = delete;
+
+  void write(std::string_view text) override;
+  bool flush() override;
+
+ private:
+  void drain();
+
+  int fd_;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+}  // namespace tavrin
