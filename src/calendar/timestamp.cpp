@@ -1,5 +1,8 @@
 #include "calendar/timestamp.h"
 
+#include <algorithm>
+#include <array>
+
 #include "driver/fatal_error.h"
 
 namespace tavrin {
@@ -41,13 +44,28 @@ Timestamp timestamp_from_fields(int day, int month, int year, int second, int mi
 }
 
 std::int16_t day_number(int day, int month, int year) {
+  // Years and months before the date, tabled: the log reader converts two
+  // time stamps per session.
+  static const auto k_year_days = [] {
+    std::array<std::int16_t, 31> days{};  // days from 1970 to the start of 70 + i
+    for (int i = 1; i < 31; ++i) days[i] = static_cast<std::int16_t>(days[i - 1] + (is_leap_year(69 + i) ? 366 : 365));
+    return days;
+  }();
+  static const auto k_month_days = [] {
+    std::array<std::int16_t, 13> days{};  // days of a common year before month i + 1
+    for (int m = 1; m < 13; ++m) days[m] = static_cast<std::int16_t>(days[m - 1] + k_month_length[m - 1]);
+    return days;
+  }();
   int n = day;
-  for (int y = 70; y < year; ++y) n += is_leap_year(y) ? 366 : 365;
-  const int leap_reference = year >= 70 ? year : 70;
-  for (int m = 1; m < month && m <= 12; ++m) {
-    n += k_month_length[m - 1];
-    if (m == 2 && is_leap_year(leap_reference)) ++n;
+  if (year > 70 && year <= 100) {
+    n += k_year_days[static_cast<std::size_t>(year - 70)];
+  } else {
+    for (int y = 70; y < year; ++y) n += is_leap_year(y) ? 366 : 365;
   }
+  const int leap_reference = year >= 70 ? year : 70;
+  const int months = std::clamp(month, 1, 13) - 1;
+  n += k_month_days[static_cast<std::size_t>(months)];
+  if (month > 2 && is_leap_year(leap_reference)) ++n;
   return static_cast<std::int16_t>(n);
 }
 

@@ -3,7 +3,39 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrin {
+
+namespace {
+
+// Room behind the text so that a 16-byte load that starts inside it stays
+// inside the buffer.
+constexpr std::size_t k_padding = 64;
+
+// The first line feed among the `window` bytes at `start` (at most 80), or
+// null. Lines are short, so an inline search beats a library call; it may
+// read up to 15 bytes past the window, which the padding covers.
+const char* find_newline(const char* start, std::size_t window) {
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (std::size_t i = 0; i < window; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+    if (mask != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      return at < window ? start + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(start, '\n', window));
+#endif
+}
+
+}  // namespace
 
 std::size_t MemorySource::read(char* buffer, std::size_t size) {
   const std::size_t n = std::min({size, chunk_, bytes_.size()});
@@ -15,15 +47,15 @@ std::size_t MemorySource::read(char* buffer, std::size_t size) {
 PieceReader::PieceReader(ByteSource& source, std::size_t block_size)
     : source_(source),
       block_size_(std::max<std::size_t>(block_size, 1)),
-      buffer_(block_size_ + k_piece_length) {}
+      buffer_(block_size_ + k_piece_length + k_padding) {}
 
 bool PieceReader::next(std::string_view& piece) {
   for (;;) {
     const char* start = buffer_.data() + begin_;
     const std::size_t available = end_ - begin_;
     const std::size_t window = std::min(available, k_piece_length);
-    if (const void* newline = std::memchr(start, '\n', window)) {
-      const std::size_t length = static_cast<const char*>(newline) - start + 1;
+    if (const char* newline = find_newline(start, window)) {
+      const auto length = static_cast<std::size_t>(newline - start + 1);
       piece = std::string_view(start, length);
       begin_ += length;
       return true;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,6 +38,9 @@ constexpr std::array<Keyword, 16> k_keywords = {{
     {"finger print violations found in conference", LineKind::FingerprintViolations},
 }};
 
+// The first five keywords are the events a log reading counts.
+constexpr std::size_t k_event_count = 5;
+
 struct Key {
   std::string_view text;  // lower case; matched with A to Z folded
   LineKind kind;
@@ -59,60 +64,109 @@ struct Anchor {
   char second;
 };
 
-constexpr std::array<Anchor, 2> k_event_anchors = {{{'S', 7, ' '}, {'P', 6, ' '}}};
+// The anchors of a set of keywords, with the length of its shortest keyword:
+// no keyword of the set can start in the last `min_length - 1` positions of
+// a line, so those are never looked at.
+template <std::size_t N>
+struct AnchorSet {
+  std::array<Anchor, N> anchors;
+  std::size_t min_length;
 
-constexpr std::array<Anchor, 8> k_keyword_anchors = {{
-    {'S', 7, ' '},  // "Session "
-    {'P', 6, ' '},  // "Packet "
-    {'*', 1, '*'},
-    {'m', 8, ' '},  // "messages "
-    {'d', 9, ' '},  // "duplicate "
-    {'R', 8, ' '},  // "Regional "
-    {'.', 1, 'Z'},  // ".ZIP"
-    {'f', 6, ' '},  // "finger "
-}};
+  constexpr std::size_t max_offset() const {
+    std::size_t most = 0;
+    for (const Anchor& a : anchors) most = static_cast<std::size_t>(a.offset) > most ? a.offset : most;
+    return most;
+  }
+};
+
+// The five counted events: "Session Started" is the shortest.
+constexpr AnchorSet<2> k_event_anchors = {{{{'S', 7, ' '}, {'P', 6, ' '}}}, 15};
+
+// Every log keyword: ".ZIP sent to " is the shortest.
+constexpr AnchorSet<8> k_keyword_anchors = {{{
+                                                {'S', 7, ' '},  // "Session "
+                                                {'P', 6, ' '},  // "Packet "
+                                                {'*', 1, '*'},
+                                                {'m', 8, ' '},  // "messages "
+                                                {'d', 9, ' '},  // "duplicate "
+                                                {'R', 8, ' '},  // "Regional "
+                                                {'.', 1, 'Z'},  // ".ZIP"
+                                                {'f', 6, ' '},  // "finger "
+                                            }},
+                                            13};
 
 template <std::size_t N>
-constexpr int max_offset(const std::array<Anchor, N>& anchors) {
-  int most = 0;
-  for (const Anchor& a : anchors) most = a.offset > most ? a.offset : most;
-  return most;
+constexpr bool fits_vector_scan(const AnchorSet<N>& set) {
+  return set.max_offset() + 1 <= set.min_length;
 }
+static_assert(fits_vector_scan(k_event_anchors) && fits_vector_scan(k_keyword_anchors));
 
-// Calls `hit(position)` for every position of `line` where an anchor
-// stands, in increasing order, until `hit` returns true. Returns whether it
-// did.
+// Calls `hit(position)` for every position of `line` where an anchor stands
+// and a keyword of the set could still fit, in increasing order, until `hit`
+// returns true. Returns whether it did.
 template <std::size_t N, typename Hit>
-bool find_anchors(std::string_view line, const std::array<Anchor, N>& anchors, Hit&& hit) {
+bool find_anchors(std::string_view line, const AnchorSet<N>& set, Hit&& hit) {
   const char* p = line.data();
   const std::size_t n = line.size();
-  std::size_t i = 0;
+  if (n < set.min_length) return false;
+  const std::size_t last = n - set.min_length;  // the last position worth a look
 #if defined(__SSE2__)
-  const std::size_t reach = 16 + static_cast<std::size_t>(max_offset(anchors));
-  for (; i + reach <= n; i += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i any = _mm_setzero_si128();
-    for (const Anchor& a : anchors) {
-      const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + a.offset));
-      any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(a.first)),
-                                            _mm_cmpeq_epi8(there, _mm_set1_epi8(a.second))));
+  // Sixteen positions per step; each step reads `reach` bytes. A final step
+  // that overlaps the one before covers the line's end, since
+  // max_offset < min_length.
+  const std::size_t reach = 16 + set.max_offset();
+  if (n >= reach) {
+    auto step = [&](std::size_t i, unsigned skip) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i any = _mm_setzero_si128();
+      for (const Anchor& a : set.anchors) {
+        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + a.offset));
+        any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(a.first)),
+                                              _mm_cmpeq_epi8(there, _mm_set1_epi8(a.second))));
+      }
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(any)) >> skip << skip;
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+        if (at <= last && hit(at)) return true;
+      }
+      return false;
+    };
+    std::size_t i = 0;
+    for (; i + reach <= n; i += 16) {
+      if (step(i, 0)) return true;
     }
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0;
-         mask &= mask - 1) {
-      if (hit(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+    if (i < n && i <= last) {
+      const std::size_t j = n - reach;
+      return step(j, static_cast<unsigned>(i - j));
     }
+    return false;
   }
 #endif
-  for (; i < n; ++i) {
-    for (const Anchor& a : anchors) {
-      const std::size_t other = i + static_cast<std::size_t>(a.offset);
-      if (p[i] == a.first && other < n && p[other] == a.second) {
+  for (std::size_t i = 0; i <= last; ++i) {
+    for (const Anchor& a : set.anchors) {
+      if (p[i] == a.first && p[i + static_cast<std::size_t>(a.offset)] == a.second) {
         if (hit(i)) return true;
         break;
       }
     }
   }
   return false;
+}
+
+std::uint64_t load64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether `p` starts with `text`, which has at least 8 bytes, compared a
+// word at a time.
+bool same_bytes(const char* p, std::string_view text) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    if (load64(p + i) != load64(text.data() + i)) return false;
+  }
+  return load64(p + n - 8) == load64(text.data() + n - 8);
 }
 
 bool starts_with_key(std::string_view line, std::string_view key) {
@@ -129,8 +183,33 @@ bool starts_with_key(std::string_view line, std::string_view key) {
 
 bool is_blank_line(std::string_view line) { return line.size() < 2; }
 
-bool may_hold_log_event(std::string_view line) {
-  return find_anchors(line, k_event_anchors, [](std::size_t) { return true; });
+namespace {
+
+// The lowest-order keyword among the first `count` of the table that stands
+// at an anchor of `set`; the table's size when there is none.
+template <std::size_t N>
+std::size_t first_keyword(std::string_view line, const AnchorSet<N>& set, std::size_t count) {
+  std::size_t best = count;
+  find_anchors(line, set, [&](std::size_t at) {
+    const char first = line[at];
+    const std::size_t room = line.size() - at;
+    for (std::size_t k = 0; k < best; ++k) {
+      const std::string_view text = k_keywords[k].text;
+      if (text[0] == first && text.size() <= room && same_bytes(line.data() + at, text)) {
+        best = k;
+        break;
+      }
+    }
+    return best == 0;
+  });
+  return best;
+}
+
+}  // namespace
+
+LineKind classify_event(std::string_view line) {
+  const std::size_t best = first_keyword(line, k_event_anchors, k_event_count);
+  return best < k_event_count ? k_keywords[best].kind : LineKind::Other;
 }
 
 LineKind classify_line(std::string_view line) {
@@ -138,18 +217,7 @@ LineKind classify_line(std::string_view line) {
   // first without changing any line's kind.
   if (is_blank_line(line)) return LineKind::BlankLine;
 
-  std::size_t best = k_keywords.size();
-  find_anchors(line, k_keyword_anchors, [&](std::size_t at) {
-    const std::string_view rest = line.substr(at);
-    for (std::size_t k = 0; k < best; ++k) {
-      const std::string_view text = k_keywords[k].text;
-      if (text[0] == rest[0] && rest.starts_with(text)) {
-        best = k;
-        break;
-      }
-    }
-    return best == 0;
-  });
+  const std::size_t best = first_keyword(line, k_keyword_anchors, k_keywords.size());
   if (best < k_keywords.size()) return k_keywords[best].kind;
 
   for (const Key& key : k_keys) {

@@ -42,9 +42,11 @@ LineKind classify_line(std::string_view line);
 // Fewer than 2 characters, the line feed counting as one.
 bool is_blank_line(std::string_view line);
 
-// A quick look for the log reader: false means the line is none of the five
-// kinds that a log reading counts (SessionStarted to PacketSent), all of
-// whose keywords begin with "Session " or "Packet ".
-bool may_hold_log_event(std::string_view line);
+// The kind as the log reader needs it: classify_line's kind when that is one
+// of the five counted events (SessionStarted to PacketSent), Other for any
+// other line. Those five come first in the order of tests, so only their
+// keywords need looking for, and a line without one is passed over after a
+// single quick scan.
+LineKind classify_event(std::string_view line);
 
 }  // namespace tavrin

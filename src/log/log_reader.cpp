@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/fatal_error.h"
 #include "log/line_classifier.h"
 
@@ -19,6 +23,47 @@ bool is_name_char(char c) {
   return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Where `piece` holds `marker` at `start`, byte for byte.
+bool marker_at(std::string_view piece, std::size_t start, std::string_view marker) {
+  if (start + marker.size() > piece.size()) return false;
+  for (std::size_t k = 0; k < marker.size(); ++k) {
+    if (piece[start + k] != marker[k]) return false;
+  }
+  return true;
+}
+
+// The first occurrence of `marker` in `piece`. The search runs on the
+// marker's first punctuation byte, which is rare in a log line, rather than
+// on its first byte, which is often a blank; every occurrence has that byte
+// at the same place, so the first verified one is the first occurrence.
+std::size_t find_marker(std::string_view piece, std::string_view marker) {
+  std::size_t pivot = 0;
+  for (std::size_t i = 0; i < marker.size(); ++i) {
+    if (marker[i] != ' ' && !is_name_char(marker[i])) {
+      pivot = i;
+      break;
+    }
+  }
+  const char* p = piece.data();
+  const std::size_t n = piece.size();
+  std::size_t i = pivot;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(marker[pivot]);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+         mask != 0; mask &= mask - 1) {
+      const std::size_t start = i + static_cast<std::size_t>(__builtin_ctz(mask)) - pivot;
+      if (marker_at(piece, start, marker)) return start;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == marker[pivot] && marker_at(piece, i - pivot, marker)) return i - pivot;
+  }
+  return std::string_view::npos;
+}
+
 Timestamp log_time(std::string_view piece) { return parse_timestamp(piece, 0, 3, 6, 10, 13, -1); }
 
 class LogPass {
@@ -30,8 +75,7 @@ class LogPass {
   void run() {
     std::string_view piece;
     while (next(piece)) {
-      if (!may_hold_log_event(piece)) continue;
-      switch (classify_line(piece)) {
+      switch (classify_event(piece)) {
         case LineKind::SessionStarted:
           if (!session_started(piece)) return;
           break;
@@ -67,7 +111,7 @@ class LogPass {
   bool skip_to_session_end() {
     std::string_view piece;
     while (next(piece)) {
-      if (may_hold_log_event(piece) && classify_line(piece) == LineKind::SessionComplete) {
+      if (classify_event(piece) == LineKind::SessionComplete) {
         return true;
       }
     }
@@ -145,7 +189,8 @@ std::string_view node_name_from_line(std::string_view piece) {
 }
 
 double amount_after_marker(std::string_view piece, std::string_view marker) {
-  const std::size_t at = piece.find(marker);
+  if (marker.empty()) return 0.0;
+  const std::size_t at = find_marker(piece, marker);
   if (at == std::string_view::npos) return 0.0;
   std::size_t i = at;
   while (i < piece.size() && !is_digit(piece[i]) && piece[i] != '.') ++i;

@@ -1,35 +1,49 @@
 #include "log/node_table.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "driver/fatal_error.h"
 
 namespace tavrin {
 
-std::size_t NodeTable::hash(std::string_view name) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-  return static_cast<std::size_t>(h ^ (h >> 29));
+std::uint64_t NodeTable::pack(std::string_view name) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, name.data(), std::min<std::size_t>(name.size(), 8));
+  return key;
+}
+
+std::size_t NodeTable::position(std::uint64_t key, std::size_t length) {
+  const std::uint64_t h = (key + length) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<std::size_t>(h >> 55) & (k_index_size - 1);
 }
 
 int NodeTable::find(std::string_view name) const {
-  for (std::size_t i = hash(name) & (k_index_size - 1);; i = (i + 1) & (k_index_size - 1)) {
-    const int entry = index_[i];
-    if (entry == 0) return -1;
-    if (slots_[static_cast<std::size_t>(entry - 1)].name == name) return entry - 1;
+  const std::uint64_t key = pack(name);
+  for (std::size_t i = position(key, name.size());; i = (i + 1) & (k_index_size - 1)) {
+    const IndexEntry& entry = index_[i];
+    if (entry.slot < 0) return -1;
+    if (entry.key == key && entry.length == std::min<std::size_t>(name.size(), 255) &&
+        (name.size() <= 8 || slots_[static_cast<std::size_t>(entry.slot)].name == name)) {
+      return entry.slot;
+    }
   }
 }
 
 int NodeTable::add(std::string_view name) {
   const std::size_t slot = used_++;
   slots_[slot].name.assign(name);
-  std::size_t i = hash(name) & (k_index_size - 1);
-  while (index_[i] != 0) i = (i + 1) & (k_index_size - 1);
-  index_[i] = static_cast<std::int16_t>(slot + 1);
+  const std::uint64_t key = pack(name);
+  std::size_t i = position(key, name.size());
+  while (index_[i].slot >= 0) i = (i + 1) & (k_index_size - 1);
+  index_[i] = IndexEntry{key, static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), 255)),
+                         static_cast<std::int16_t>(slot)};
   return static_cast<int>(slot);
 }
 
 void NodeTable::clear_names() {
   for (NodeRecord& record : slots_) record.name = k_empty_slot;
-  index_.fill(0);
+  index_.fill(IndexEntry{});
   used_ = 0;
 }
 

@@ -43,10 +43,20 @@ class NodeTable {
 
  private:
   static constexpr std::size_t k_index_size = 512;  // a power of two, over twice the slots
-  static std::size_t hash(std::string_view name);
+
+  // A name of up to 8 bytes packed into a word, with its length, so that a
+  // lookup compares two words; longer names (never taken from a log) are
+  // compared as texts.
+  struct IndexEntry {
+    std::uint64_t key = 0;
+    std::uint8_t length = 0;
+    std::int16_t slot = -1;  // -1: free
+  };
+  static std::uint64_t pack(std::string_view name);
+  static std::size_t position(std::uint64_t key, std::size_t length);
 
   std::array<NodeRecord, k_node_slots> slots_{};
-  std::array<std::int16_t, k_index_size> index_{};  // slot + 1; 0 is free
+  std::array<IndexEntry, k_index_size> index_{};
   std::size_t used_ = 0;  // named slots
 };
 
