@@ -253,8 +253,41 @@ std::size_t first_keyword(std::string_view line, const AnchorSet<N>& set, std::s
 
 }  // namespace
 
+namespace {
+
+bool same(const char* p, const char* text, std::size_t n) { return std::memcmp(p, text, n) == 0; }
+
+// Which of the five event keywords starts at `p`, with `room` bytes left in
+// the line: its index in the keyword table, or k_event_count. A decision
+// tree on the words of the keywords, since every event line comes here.
+std::size_t event_at(const char* p, std::size_t room) {
+  if (same(p, "Session ", 8)) {
+    if (room >= 15 && same(p + 8, "Started", 7)) return 0;
+    if (room >= 16 && same(p + 8, "Complete", 8)) return 1;
+  } else if (same(p, "Packet ", 7)) {
+    if (room >= 20 && same(p + 7, "Received from", 13)) return 2;
+    if (room >= 24 && same(p + 7, "Successfully ", 13)) {
+      if (room >= 27 && same(p + 20, "Created", 7)) return 3;
+      if (same(p + 20, "Sent", 4)) return 4;
+    }
+  }
+  return k_event_count;
+}
+
+static_assert(k_keywords[0].text == "Session Started" && k_keywords[1].text == "Session Complete" &&
+              k_keywords[2].text == "Packet Received from" &&
+              k_keywords[3].text == "Packet Successfully Created" &&
+              k_keywords[4].text == "Packet Successfully Sent");
+
+}  // namespace
+
 LineKind classify_event(std::string_view line) {
-  const std::size_t best = first_keyword(line, k_event_anchors, k_event_count);
+  std::size_t best = k_event_count;
+  find_anchors(line, k_event_anchors, [&](std::size_t at) {
+    const std::size_t found = event_at(line.data() + at, line.size() - at);
+    if (found < best) best = found;
+    return best == 0;
+  });
   return best < k_event_count ? k_keywords[best].kind : LineKind::Other;
 }
 
