@@ -1,1 +1,204 @@
+#include "log/line_classifier.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace {
+
+struct Row {
+  std::string line;
+  LineKind kind;
+};
+
+bool is_event(LineKind kind) {
+  const int code = static_cast<int>(kind);
+  return code >= 1 && code <= 5;
+}
+
+// The log reader's view of a line of this kind.
+LineKind event_of(LineKind kind) { return is_event(kind) ? kind : LineKind::Other; }
+
+void expect_kinds(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    EXPECT_EQ(classify_line(row.line), row.kind) << '"' << row.line << '"';
+    EXPECT_EQ(classify_event(row.line), event_of(row.kind)) << '"' << row.line << '"';
+  }
+}
+
+struct Keyword {
+  std::string text;
+  LineKind kind;
+};
+
+// The log keywords in the order they are tested.
+const std::vector<Keyword> k_keywords = {
+    {"Session Started", LineKind::SessionStarted},
+    {"Session Complete", LineKind::SessionComplete},
+    {"Packet Received from", LineKind::PacketReceivedFrom},
+    {"Packet Successfully Created", LineKind::PacketCreated},
+    {"Packet Successfully Sent", LineKind::PacketSent},
+    {std::string(24, '*'), LineKind::AsteriskRule},
+    {"messages received in conf", LineKind::ConferenceMessages},
+    {"duplicate messages found in", LineKind::DuplicateMessages},
+    {"Regional Hub Export Run", LineKind::ExportRunStart},
+    {"Packet Prepared (", LineKind::PacketPrepared},
+    {"Regional Hub Export Done", LineKind::ExportRunDone},
+    {"Regional Hub Import Run", LineKind::ImportRunStart},
+    {"Packet Received :", LineKind::ImportPacketReceived},
+    {"Regional Hub Import Done", LineKind::ImportRunDone},
+    {".ZIP sent to ", LineKind::ZipSent},
+    {"finger print violations found in conference", LineKind::FingerprintViolations},
+};
+
+TEST(LineClassifierTest, EveryKindOfLine) {
+  expect_kinds({
+      {"03/01/92  14:00 Session Started with HUB\n", LineKind::SessionStarted},
+      {"03/01/92  14:12 Session Complete\n", LineKind::SessionComplete},
+      {"14:01 Packet Received from ALPHA : 600\n", LineKind::PacketReceivedFrom},
+      {"14:02 Packet Successfully Created (10 bytes)\n", LineKind::PacketCreated},
+      {"14:03 Packet Successfully Sent (40 bytes)\n", LineKind::PacketSent},
+      {"****************************************\n", LineKind::AsteriskRule},
+      {"12 messages received in conference LOCAL\n", LineKind::ConferenceMessages},
+      {"3 duplicate messages found in LOCAL\n", LineKind::DuplicateMessages},
+      {"x", LineKind::BlankLine},
+      {"14:20 Regional Hub Export Run\n", LineKind::ExportRunStart},
+      {"14:21 Packet Prepared (1200 bytes)\n", LineKind::PacketPrepared},
+      {"14:22 Regional Hub Export Done\n", LineKind::ExportRunDone},
+      {"14:23 Regional Hub Import Run\n", LineKind::ImportRunStart},
+      {"14:24 Packet Received : 800\n", LineKind::ImportPacketReceived},
+      {"14:25 Regional Hub Import Done\n", LineKind::ImportRunDone},
+      {"HUB0301.ZIP sent to ALPHA\n", LineKind::ZipSent},
+      {"2 finger print violations found in conference LOCAL\n", LineKind::FingerprintViolations},
+      {"begindate=01/15/92\n", LineKind::BeginDateKey},
+      {"enddate=01/31/92\n", LineKind::EndDateKey},
+      {"include=ALPHA\n", LineKind::IncludeKey},
+      {"exclude=BETA\n", LineKind::ExcludeKey},
+      {"dollars=250\n", LineKind::DollarsKey},
+      {"; a remark\n", LineKind::Other},
+  });
+}
+
+TEST(LineClassifierTest, EdgesOfTheTests) {
+  expect_kinds({
+      // Blank means fewer than 2 characters, the line feed counted.
+      {"", LineKind::BlankLine},
+      {"\n", LineKind::BlankLine},
+      {"*", LineKind::BlankLine},
+      {"x\n", LineKind::Other},
+      {"  \n", LineKind::Other},
+      // The keywords compare exactly.
+      {"03/01/92  14:00 session started\n", LineKind::Other},
+      {"03/01/92  14:00 Session  Started\n", LineKind::Other},
+      {"03/01/92  14:00 Session Started", LineKind::SessionStarted},
+      {std::string(23, '*') + "\n", LineKind::Other},
+      {std::string(23, '*') + " " + std::string(23, '*') + "\n", LineKind::Other},
+      {std::string(24, '*'), LineKind::AsteriskRule},
+      {std::string(30, '*') + "\n", LineKind::AsteriskRule},
+      {"HUB0301.ZIP sent to", LineKind::Other},
+      {"HUB0301.ZIP sent to\n", LineKind::Other},
+      {"HUB0301.ZIP sent to ", LineKind::ZipSent},
+      {"HUB0301.zip sent to ALPHA\n", LineKind::Other},
+      {"Packet Received: 800\n", LineKind::Other},
+      {"Packet Prepared(1200)\n", LineKind::Other},
+      // Keys stand at the first column, in any letter case, '=' right after.
+      {"BeginDate=01/15/92\n", LineKind::BeginDateKey},
+      {"BEGINDATE=01/15/92", LineKind::BeginDateKey},
+      {"INCLUDE=ALPHA\n", LineKind::IncludeKey},
+      {"eXcLuDe=BETA\n", LineKind::ExcludeKey},
+      {"DOLLARS=", LineKind::DollarsKey},
+      {"enddate=", LineKind::EndDateKey},
+      {"enddate=\n", LineKind::EndDateKey},
+      {"enddate\n", LineKind::Other},
+      {"begindate =01/15/92\n", LineKind::Other},
+      {" begindate=01/15/92\n", LineKind::Other},
+      {"\tinclude=ALPHA\n", LineKind::Other},
+      {"begindate:01/15/92\n", LineKind::Other},
+      {"begindat=01/15/92\n", LineKind::Other},
+      {"include-ALPHA\n", LineKind::Other},
+      {"; include=ALPHA\n", LineKind::Other},
+      // A key line that holds a log keyword is a log line.
+      {"dollars=Session Complete\n", LineKind::SessionComplete},
+      {"include=Packet Prepared (\n", LineKind::PacketPrepared},
+      {"begindate=01/15/92 " + std::string(24, '*') + "\n", LineKind::AsteriskRule},
+      {"Packet Received from Packet Received :\n", LineKind::PacketReceivedFrom},
+      {"Packet Received : from Packet Received from X\n", LineKind::PacketReceivedFrom},
+  });
+}
+
+TEST(LineClassifierTest, EarlierKeywordInTheTableWins) {
+  for (std::size_t first = 0; first < k_keywords.size(); ++first) {
+    for (std::size_t second = first + 1; second < k_keywords.size(); ++second) {
+      const Keyword& winner = k_keywords[first];
+      const Keyword& loser = k_keywords[second];
+      for (const std::string& line :
+           {loser.text + " | " + winner.text + "\n", winner.text + " | " + loser.text + "\n"}) {
+        EXPECT_EQ(classify_line(line), winner.kind) << line;
+        EXPECT_EQ(classify_event(line), event_of(winner.kind)) << line;
+      }
+    }
+  }
+}
+
+// Keywords at every offset, in long and short lines, among fillers that
+// look like the start of a keyword, so that every position relative to the
+// 16-byte blocks is met.
+TEST(LineClassifierTest, KeywordIsFoundAtEveryOffset) {
+  const std::string fillers[] = {std::string(120, 'x'),
+                                 "Session Packet S P Regional Hub mess dupl .Zip * finger "
+                                 "Packet Session Packet Session Packet Session ",
+                                 std::string(120, ' ')};
+  for (const std::string& filler : fillers) {
+    for (const Keyword& keyword : k_keywords) {
+      for (std::size_t offset = 0; offset <= 60; ++offset) {
+        const std::string before = filler.substr(0, offset);
+        for (const std::string& after :
+             {std::string(), std::string("\n"), filler.substr(0, 40) + "\n"}) {
+          const std::string line = before + keyword.text + after;
+          ASSERT_EQ(classify_line(line), keyword.kind) << '"' << line << '"';
+          ASSERT_EQ(classify_event(line), event_of(keyword.kind)) << '"' << line << '"';
+        }
+      }
+    }
+  }
+}
+
+TEST(LineClassifierTest, EventViewOfLinesNearTheEventKeywords) {
+  // Each event keyword cut short, or with one byte changed, at the end of
+  // lines of every length, so that the scan's last block is met.
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::string& text = k_keywords[k].text;
+    for (std::size_t length = 0; length <= 100; ++length) {
+      const std::string filler(length, 'x');
+      EXPECT_EQ(classify_event(filler), LineKind::Other) << length;
+      ASSERT_EQ(classify_event(filler + text), k_keywords[k].kind) << length << " " << text;
+      ASSERT_EQ(classify_event(filler + text + "\n"), k_keywords[k].kind) << length << " " << text;
+      ASSERT_EQ(classify_event(filler + text.substr(0, text.size() - 1)), LineKind::Other)
+          << length << " " << text;
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        std::string changed = text;
+        changed[at] = '#';
+        ASSERT_EQ(classify_event(filler + changed + "\n"), LineKind::Other) << changed;
+      }
+    }
+  }
+  expect_kinds({
+      {"Session Packet Session Packet Session Packet Session Packet\n", LineKind::Other},
+      {"Sessions: 4, Packets: 7\n", LineKind::Other},
+      {"Packet Successfully Sen", LineKind::Other},
+      {"Session Starte", LineKind::Other},
+  });
+}
+
+TEST(LineClassifierTest, BlankLineTest) {
+  EXPECT_TRUE(is_blank_line(""));
+  EXPECT_TRUE(is_blank_line("\n"));
+  EXPECT_TRUE(is_blank_line(std::string(1, '\0')));
+  EXPECT_FALSE(is_blank_line("\n\n"));
+  EXPECT_FALSE(is_blank_line(" \n"));
+}
+
+}  // namespace
+}  // namespace tavrin
