@@ -43,7 +43,7 @@ class MemorySource : public ByteSource {
 };
 
 inline constexpr std::size_t k_piece_length = 80;
-inline constexpr std::size_t k_default_block_size = 1 << 20;
+inline constexpr std::size_t k_default_block_size = 64 * 1024;  // small enough to stay in cache
 
 class PieceReader {
  public:
