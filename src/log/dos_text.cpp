@@ -3,36 +3,157 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TAVRIN_X86 1
 #endif
 
 namespace tavrin {
 
 namespace {
 
-// Room behind the text so that a 16-byte load that starts inside it stays
-// inside the buffer.
-constexpr std::size_t k_padding = 64;
+// Room behind the text, so that the loads of the block scan (64 bytes and
+// a pair's offset) stay inside the buffer.
+constexpr std::size_t k_padding = 64 + k_piece_length + 16;
 
-// The first line feed among the `window` bytes at `start` (at most 80), or
-// null. Lines are short, so an inline search beats a library call; it may
-// read up to 15 bytes past the window, which the padding covers.
-const char* find_newline(const char* start, std::size_t window) {
-#if defined(__SSE2__)
-  const __m128i newline = _mm_set1_epi8('\n');
-  for (std::size_t i = 0; i < window; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
-    if (mask != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      return at < window ? start + at : nullptr;
-    }
+std::size_t bitmap_words(std::size_t bytes) { return bytes / 64 + 4; }
+
+// The 80 bits of `bits` from bit `at` on.
+PieceMarks bits_at(const std::uint64_t* bits, std::size_t at) {
+  const std::size_t w = at >> 6;
+  const unsigned s = at & 63;
+  if (s == 0) return {bits[w], bits[w + 1]};
+  return {(bits[w] >> s) | (bits[w + 1] << (64 - s)), (bits[w + 1] >> s) | (bits[w + 2] << (64 - s))};
+}
+
+// Keeps the first `count` bits (at most 80).
+PieceMarks first_bits(PieceMarks m, std::size_t count) {
+  if (count >= 64) {
+    m.high &= (std::uint64_t{1} << (count - 64)) - 1;
+  } else {
+    m.low &= (std::uint64_t{1} << count) - 1;
+    m.high = 0;
   }
-  return nullptr;
-#else
-  return static_cast<const char*>(std::memchr(start, '\n', window));
+  return m;
+}
+
+// Clears every bit from `from` on.
+void clear_from(std::vector<std::uint64_t>& bits, std::size_t from) {
+  const std::size_t w = from >> 6;
+  bits[w] &= (std::uint64_t{1} << (from & 63)) - 1;
+  std::fill(bits.begin() + static_cast<std::ptrdiff_t>(w) + 1, bits.end(), 0);
+}
+
+#if defined(TAVRIN_X86)
+const bool k_cpu_has_avx2 = __builtin_cpu_supports("avx2");
+
+// The block scan for exactly N pairs, so that the compiler keeps every
+// comparison value in a register: one pass over the block gives the line
+// feeds and the marks.
+template <std::size_t N>
+__attribute__((target("avx2"))) void index_avx2(const char* p, std::size_t n,
+                                                std::uint64_t* newlines, std::uint64_t* marks,
+                                                const BytePair* pairs) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  __m256i first[N > 0 ? N : 1];
+  __m256i second[N > 0 ? N : 1];
+  std::size_t offset[N > 0 ? N : 1];
+  for (std::size_t k = 0; k < N; ++k) {
+    first[k] = _mm256_set1_epi8(pairs[k].first);
+    second[k] = _mm256_set1_epi8(pairs[k].second);
+    offset[k] = pairs[k].offset;
+  }
+  for (std::size_t i = 0; i < n; i += 64) {
+    std::uint64_t nl = 0;
+    std::uint64_t mk = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+      const char* q = p + i + 32 * half;
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      const auto nl_half = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, newline)));
+      nl |= std::uint64_t{nl_half} << (32 * half);
+      if constexpr (N > 0) {
+        __m256i any = _mm256_setzero_si256();
+        for (std::size_t k = 0; k < N; ++k) {
+          const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + offset[k]));
+          any = _mm256_or_si256(any, _mm256_and_si256(_mm256_cmpeq_epi8(here, first[k]),
+                                                      _mm256_cmpeq_epi8(there, second[k])));
+        }
+        const auto mk_half = static_cast<std::uint32_t>(_mm256_movemask_epi8(any));
+        mk |= std::uint64_t{mk_half} << (32 * half);
+      }
+    }
+    newlines[i / 64] = nl;
+    marks[i / 64] = mk;
+  }
+}
+
+template <std::size_t N>
+void index_sse2(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+                const BytePair* pairs) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  __m128i first[N > 0 ? N : 1];
+  __m128i second[N > 0 ? N : 1];
+  std::size_t offset[N > 0 ? N : 1];
+  for (std::size_t k = 0; k < N; ++k) {
+    first[k] = _mm_set1_epi8(pairs[k].first);
+    second[k] = _mm_set1_epi8(pairs[k].second);
+    offset[k] = pairs[k].offset;
+  }
+  for (std::size_t i = 0; i < n; i += 64) {
+    std::uint64_t nl = 0;
+    std::uint64_t mk = 0;
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+      const char* q = p + i + 16 * quarter;
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const auto nl_part = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, newline)));
+      nl |= std::uint64_t{nl_part} << (16 * quarter);
+      if constexpr (N > 0) {
+        __m128i any = _mm_setzero_si128();
+        for (std::size_t k = 0; k < N; ++k) {
+          const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offset[k]));
+          any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(here, first[k]),
+                                                _mm_cmpeq_epi8(there, second[k])));
+        }
+        const auto mk_part = static_cast<std::uint32_t>(_mm_movemask_epi8(any));
+        mk |= std::uint64_t{mk_part} << (16 * quarter);
+      }
+    }
+    newlines[i / 64] = nl;
+    marks[i / 64] = mk;
+  }
+}
+
+using IndexFunction = void (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*,
+                               const BytePair*);
+
+// The scan for a set of pairs; null when the set has more pairs than the
+// specialised forms take.
+IndexFunction index_function(std::size_t pairs) {
+  static constexpr IndexFunction k_avx2[] = {index_avx2<0>, index_avx2<1>, index_avx2<2>,
+                                             index_avx2<3>, index_avx2<4>};
+  static constexpr IndexFunction k_sse2[] = {index_sse2<0>, index_sse2<1>, index_sse2<2>,
+                                             index_sse2<3>, index_sse2<4>};
+  if (pairs >= std::size(k_avx2)) return nullptr;
+  return k_cpu_has_avx2 ? k_avx2[pairs] : k_sse2[pairs];
+}
 #endif
+
+void index_scalar(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+                  const MarkSet* set) {
+  for (std::size_t i = 0; i < n; i += 64) {
+    std::uint64_t nl = 0;
+    std::uint64_t mk = 0;
+    for (std::size_t j = 0; j < 64; ++j) {
+      const char c = p[i + j];
+      if (c == '\n') nl |= std::uint64_t{1} << j;
+      for (std::size_t k = 0; set != nullptr && k < set->count; ++k) {
+        const BytePair& pair = set->pairs[k];
+        if (c == pair.first && p[i + j + pair.offset] == pair.second) mk |= std::uint64_t{1} << j;
+      }
+    }
+    newlines[i / 64] = nl;
+    marks[i / 64] = mk;
+  }
 }
 
 }  // namespace
@@ -44,30 +165,48 @@ std::size_t MemorySource::read(char* buffer, std::size_t size) {
   return n;
 }
 
-PieceReader::PieceReader(ByteSource& source, std::size_t block_size)
+PieceReader::PieceReader(ByteSource& source, std::size_t block_size, const MarkSet* marks)
     : source_(source),
       block_size_(std::max<std::size_t>(block_size, 1)),
-      buffer_(block_size_ + k_piece_length + k_padding) {}
+      marks_(marks),
+      buffer_(block_size_ + k_piece_length + k_padding),
+      newline_bits_(bitmap_words(buffer_.size())),
+      mark_bits_(bitmap_words(buffer_.size())) {}
 
 bool PieceReader::next(std::string_view& piece) {
+  PieceMarks ignored;
+  return next(piece, ignored);
+}
+
+bool PieceReader::next(std::string_view& piece, PieceMarks& marks) {
   for (;;) {
-    const char* start = buffer_.data() + begin_;
     const std::size_t available = end_ - begin_;
     const std::size_t window = std::min(available, k_piece_length);
-    if (const char* newline = find_newline(start, window)) {
-      const auto length = static_cast<std::size_t>(newline - start + 1);
-      piece = std::string_view(start, length);
-      begin_ += length;
-      return true;
+    // Line feeds past the text are never set, so the first one found is
+    // within the text.
+    const PieceMarks newlines = bits_at(newline_bits_.data(), begin_);
+    std::size_t length = 0;
+    if (newlines.low != 0) {
+      length = static_cast<std::size_t>(__builtin_ctzll(newlines.low)) + 1;
+    } else if (newlines.high != 0) {
+      length = 64 + static_cast<std::size_t>(__builtin_ctzll(newlines.high)) + 1;
     }
-    if (available >= k_piece_length || (at_end_ && available > 0)) {
-      piece = std::string_view(start, window);
-      begin_ += window;
-      return true;
+    if (length == 0 || length > window) {
+      if (available >= k_piece_length || (at_end_ && available > 0)) {
+        length = window;
+      } else {
+        if (!at_end_) fill();
+        if (at_end_ && end_ == begin_) return false;
+        continue;
+      }
     }
-    if (at_end_ || !fill()) {
-      if (end_ == begin_) return false;
+    piece = std::string_view(buffer_.data() + begin_, length);
+    marks = PieceMarks{};
+    if (marks_ != nullptr && length >= marks_->min_length) {
+      marks = first_bits(bits_at(mark_bits_.data(), begin_), length - marks_->min_length + 1);
     }
+    begin_ += length;
+    return true;
   }
 }
 
@@ -82,10 +221,11 @@ bool PieceReader::fill() {
   std::size_t n = source_.read(fresh, block_size_);
   if (n == 0) {
     at_end_ = true;
+    index();
     return false;
   }
   if (const void* eof = std::memchr(fresh, '\x1A', n)) {
-    n = static_cast<std::size_t>(static_cast<char*>(const_cast<void*>(eof)) - fresh);
+    n = static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
     at_end_ = true;
   }
   // Drop carriage returns: a text with LF line ends has none and costs one
@@ -95,16 +235,41 @@ bool PieceReader::fill() {
     const char* in = out + 1;
     const char* stop = fresh + n;
     while (in < stop) {
-      const char* cr = static_cast<const char*>(std::memchr(in, '\r', stop - in));
+      const char* cr = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(stop - in)));
       const char* run_end = cr != nullptr ? cr : stop;
-      std::memmove(out, in, run_end - in);
+      std::memmove(out, in, static_cast<std::size_t>(run_end - in));
       out += run_end - in;
       in = run_end + 1;
     }
     n = static_cast<std::size_t>(out - fresh);
   }
   end_ += n;
+  index();
   return true;
+}
+
+void PieceReader::index() {
+  const char* p = buffer_.data();
+  std::uint64_t* newlines = newline_bits_.data();
+  std::uint64_t* marks = mark_bits_.data();
+#if defined(TAVRIN_X86)
+  if (const IndexFunction scan = index_function(marks_ != nullptr ? marks_->count : 0)) {
+    scan(p, end_, newlines, marks, marks_ != nullptr ? marks_->pairs : nullptr);
+  } else {
+    index_scalar(p, end_, newlines, marks, marks_);
+  }
+#else
+  index_scalar(p, end_, newlines, marks, marks_);
+#endif
+  // Bytes past the text are stale: nothing there is a line feed, and a pair
+  // whose second byte lies past the text is unknown, which no piece asks
+  // about since its marks end min_length before its end.
+  clear_from(newline_bits_, end_);
+  std::size_t reach = 0;
+  for (std::size_t k = 0; marks_ != nullptr && k < marks_->count; ++k) {
+    reach = std::max<std::size_t>(reach, marks_->pairs[k].offset);
+  }
+  clear_from(mark_bits_, end_ > reach ? end_ - reach : 0);
 }
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -45,22 +46,56 @@ class MemorySource : public ByteSource {
 inline constexpr std::size_t k_piece_length = 80;
 inline constexpr std::size_t k_default_block_size = 64 * 1024;  // small enough to stay in cache
 
+// Byte pairs that a reader wants marked in every piece: a pair stands at a
+// position when the byte there is `first` and the byte `offset` places on
+// is `second`. Only positions from which `min_length` bytes remain in the
+// piece are marked; `offset` is below `min_length`.
+struct BytePair {
+  char first;
+  std::uint8_t offset;
+  char second;
+};
+
+struct MarkSet {
+  const BytePair* pairs;
+  std::size_t count;
+  std::size_t min_length;
+};
+
+// The marked positions of one piece: bit i of the 80 is position i.
+struct PieceMarks {
+  std::uint64_t low = 0;   // positions 0 to 63
+  std::uint64_t high = 0;  // positions 64 to 79
+  bool any() const { return (low | high) != 0; }
+};
+
+// Reads the text block by block and finds its line feeds, and the marks a
+// reader asked for, for a whole block at once; handing out a piece is then
+// a matter of a few bit operations.
 class PieceReader {
  public:
   // `block_size` is how many bytes each read asks the source for.
-  explicit PieceReader(ByteSource& source, std::size_t block_size = k_default_block_size);
+  explicit PieceReader(ByteSource& source, std::size_t block_size = k_default_block_size,
+                       const MarkSet* marks = nullptr);
 
   // The next piece, or false at the end of the text. The view stays valid
   // until the next call.
   bool next(std::string_view& piece);
+  // The same, with the marks of the piece (none without a MarkSet).
+  bool next(std::string_view& piece, PieceMarks& marks);
 
  private:
   // Reads another block behind the unread bytes; false when the source is done.
   bool fill();
+  // Finds the line feeds and the marks of the whole buffer.
+  void index();
 
   ByteSource& source_;
   std::size_t block_size_;
+  const MarkSet* marks_;
   std::vector<char> buffer_;
+  std::vector<std::uint64_t> newline_bits_;  // bit i: buffer_[i] is a line feed
+  std::vector<std::uint64_t> mark_bits_;     // bit i: a pair stands at i
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // one past the last byte of text in the buffer
   bool at_end_ = false;    // the source is exhausted or a 0x1A was met

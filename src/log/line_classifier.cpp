@@ -1,5 +1,6 @@
 #include "log/line_classifier.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -280,6 +281,30 @@ static_assert(k_keywords[0].text == "Session Started" && k_keywords[1].text == "
               k_keywords[4].text == "Packet Successfully Sent");
 
 }  // namespace
+
+const MarkSet& event_marks() {
+  static constexpr std::array<BytePair, 2> k_pairs = {{{'S', 7, ' '}, {'P', 6, ' '}}};
+  static constexpr MarkSet k_marks = {k_pairs.data(), k_pairs.size(), 15};
+  static_assert(k_pairs[0].first == k_event_anchors.anchors[0].first &&
+                k_pairs[0].offset == k_event_anchors.anchors[0].offset &&
+                k_pairs[1].first == k_event_anchors.anchors[1].first &&
+                k_pairs[1].offset == k_event_anchors.anchors[1].offset &&
+                k_marks.min_length == k_event_anchors.min_length);
+  return k_marks;
+}
+
+LineKind classify_event(std::string_view line, const PieceMarks& marks) {
+  std::size_t best = k_event_count;
+  auto look = [&](std::uint64_t bits, std::size_t base) {
+    for (; bits != 0 && best != 0; bits &= bits - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(bits));
+      best = std::min(best, event_at(line.data() + at, line.size() - at));
+    }
+  };
+  look(marks.low, 0);
+  look(marks.high, 64);
+  return best < k_event_count ? k_keywords[best].kind : LineKind::Other;
+}
 
 LineKind classify_event(std::string_view line) {
   std::size_t best = k_event_count;

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "log/dos_text.h"
+
 namespace tavrin {
 
 enum class LineKind : int {
@@ -48,5 +50,10 @@ bool is_blank_line(std::string_view line);
 // keywords need looking for, and a line without one is passed over after a
 // single quick scan.
 LineKind classify_event(std::string_view line);
+
+// The byte pairs that every event keyword starts with, for a PieceReader to
+// mark; with the marks of a piece, classify_event looks only there.
+const MarkSet& event_marks();
+LineKind classify_event(std::string_view line, const PieceMarks& marks);
 
 }  // namespace tavrin

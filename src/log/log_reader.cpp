@@ -70,12 +70,14 @@ class LogPass {
  public:
   LogPass(ByteSource& file, std::size_t block_size, const RunConfig& config, NodeTable& table,
           RunTotals& totals, ReaderState& state)
-      : pieces_(file, block_size), config_(config), table_(table), totals_(totals), state_(state) {}
+      : pieces_(file, block_size, &event_marks()), config_(config), table_(table), totals_(totals), state_(state) {}
 
   void run() {
     std::string_view piece;
-    while (next(piece)) {
-      switch (classify_event(piece)) {
+    PieceMarks marks;
+    while (next(piece, marks)) {
+      if (!marks.any()) continue;
+      switch (classify_event(piece, marks)) {
         case LineKind::SessionStarted:
           if (!session_started(piece)) return;
           break;
@@ -100,8 +102,8 @@ class LogPass {
   }
 
  private:
-  bool next(std::string_view& piece) {
-    if (!pieces_.next(piece)) return false;
+  bool next(std::string_view& piece, PieceMarks& marks) {
+    if (!pieces_.next(piece, marks)) return false;
     ++line_number_;
     return true;
   }
@@ -110,8 +112,9 @@ class LogPass {
   // line. False when the file ends first.
   bool skip_to_session_end() {
     std::string_view piece;
-    while (next(piece)) {
-      if (classify_event(piece) == LineKind::SessionComplete) {
+    PieceMarks marks;
+    while (next(piece, marks)) {
+      if (marks.any() && classify_event(piece, marks) == LineKind::SessionComplete) {
         return true;
       }
     }
