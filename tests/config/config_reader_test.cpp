@@ -1,1 +1,242 @@
+#include "config/config_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "driver/fatal_error.h"
+
+namespace tavrin {
+namespace {
+
+// 01/15/92 00:00:00: 22 years since 1970 with five leap days, then 14 days.
+constexpr Timestamp k_jan_15_92 = (22 * 365 + 5 + 14) * 86400;
+constexpr Timestamp k_day = 86400;
+
+std::string list_of(std::initializer_list<std::string_view> entries) {
+  std::string text(1, k_list_delimiter);
+  for (std::string_view entry : entries) text.append(entry).push_back(k_list_delimiter);
+  return text;
+}
+
+void read(RunConfig& config, std::string_view file) {
+  MemorySource source(file);
+  read_configuration(source, config);
+}
+
+RunConfig read(std::string_view file) {
+  RunConfig config;
+  read(config, file);
+  return config;
+}
+
+// The code and line number of the FatalError that reading `file` raises.
+std::pair<int, std::int64_t> fatal_of(std::string_view file) {
+  RunConfig config;
+  try {
+    read(config, file);
+  } catch (const FatalError& e) {
+    return {static_cast<int>(e.code()), e.line_number()};
+  }
+  return {0, -1};
+}
+
+TEST(ReadConfiguration, KeysInAnyLetterCase) {
+  const RunConfig config =
+      read("BeginDate=01/15/92\nENDDATE=01/16/92\nInclude=node1\nexclude=Bad\nDOLLARS=150\n");
+  EXPECT_EQ(config.begin, k_jan_15_92);
+  EXPECT_EQ(config.end, k_jan_15_92 + k_day + 86399);
+  EXPECT_TRUE(config.include_on);
+  EXPECT_EQ(config.include_list.text, list_of({"NODE1"}));
+  EXPECT_TRUE(config.exclude_on);
+  EXPECT_EQ(config.exclude_list.text, list_of({"BAD"}));
+  EXPECT_TRUE(config.dollars_on);
+  EXPECT_EQ(config.dollars, 150.0);
+}
+
+TEST(ReadConfiguration, NodeValueIsTheEightCharactersAfterTheEquals) {
+  struct Case {
+    const char* file;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"include=ABCDEFGHIJ\n", "ABCDEFGH"},
+      {"include=   ABCDEFGH\n", "ABCDE"},  // the blanks use up positions
+      {"include=\n", ""},
+      {"include=AB CD\n", "ABCD"},
+      {"include=\tab\n", "\tAB"},
+      {"include=a-b.c\n", "A-B.C"},
+      {"include=xy", "XY"},  // last line without a line feed
+      {"include=ab\r\n", "AB"},
+  };
+  for (const Case& c : cases) {
+    const RunConfig config = read(c.file);
+    EXPECT_TRUE(config.include_on) << c.file;
+    EXPECT_EQ(config.include_list.text, list_of({c.entry})) << c.file;
+  }
+}
+
+TEST(ReadConfiguration, EntriesKeepTheirOrder) {
+  const RunConfig config = read("include=one\ninclude=two\nexclude=x\ninclude=one\n");
+  EXPECT_EQ(config.include_list.text, list_of({"ONE", "TWO", "ONE"}));
+  EXPECT_EQ(config.exclude_list.text, list_of({"X"}));
+}
+
+TEST(ReadConfiguration, Dates) {
+  RunConfig one_day = read("begindate=01/15/92\nenddate=01/15/92 end of the quarter\n");
+  EXPECT_EQ(one_day.begin, k_jan_15_92);
+  EXPECT_EQ(one_day.end, k_jan_15_92 + 86399);
+
+  // The separators are not examined.
+  EXPECT_EQ(read("begindate=01-15-92\n").begin, k_jan_15_92);
+  // 01/01/70 is the zero of the time scale, the same as no begin date.
+  EXPECT_EQ(read("begindate=01/01/70\n").begin, 0);
+  // A later line replaces an earlier one.
+  EXPECT_EQ(read("begindate=01/01/91\nbegindate=01/15/92\n").begin, k_jan_15_92);
+}
+
+TEST(ReadConfiguration, FatalErrors) {
+  struct Case {
+    const char* file;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"begindate=01/15/92\nenddate=01/14/92\n", ErrorCode::EndBeforeBegin},
+      {"enddate=01/14/92\nbegindate=01/15/92\n", ErrorCode::EndBeforeBegin},
+      {"begindate= 01/15/92\n", ErrorCode::InvalidDate},
+      {"begindate=1/15/92\n", ErrorCode::InvalidDate},
+      {"enddate=02/30/92\n", ErrorCode::InvalidDate},
+      {"begindate=01/15/9\n", ErrorCode::InvalidDate},
+      {"begindate=01/15", ErrorCode::InvalidDate},
+      {"enddate=\n", ErrorCode::InvalidDate},
+      {"dollars=100000\n", ErrorCode::DollarsTooLarge},
+      {"dollars=1e5\n", ErrorCode::DollarsTooLarge},
+      {"dollars=1e999\n", ErrorCode::DollarsTooLarge},
+      {"dollars=-1e999\n", ErrorCode::DollarsTooLarge},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fatal_of(c.file), std::make_pair(static_cast<int>(c.code), std::int64_t{0})) << c.file;
+  }
+}
+
+TEST(ReadConfiguration, DollarsAtTheLimit) {
+  const RunConfig below = read("dollars=99999.99\n");
+  EXPECT_EQ(below.dollars, 99999.99);
+  // Only eight characters are taken: 99999.99 of 99999.999.
+  EXPECT_EQ(read("dollars=99999.999\n").dollars, 99999.99);
+  EXPECT_EQ(read("dollars=1.2345678\n").dollars, 1.234567);
+}
+
+TEST(ReadConfiguration, DollarsWithoutDigitsSetZeroAndKeepTheFlag) {
+  const RunConfig config = read("dollars=150\ndollars=$500\n");
+  EXPECT_TRUE(config.dollars_on);
+  EXPECT_EQ(config.dollars, 0.0);
+}
+
+TEST(ReadConfiguration, LinesThatAreNotKeyLinesAreIgnored) {
+  const char* lines[] = {
+      "include=Session Started\n",  // a log phrase makes it a log line
+      "dollars=5 Packet Received from\n",
+      " include=X\n",
+      "include =X\n",
+      "includes=X\n",
+      "; include=X\n",
+      "\n",
+      "begindate: 01/15/92\n",
+  };
+  for (const char* line : lines) {
+    const RunConfig config = read(line);
+    EXPECT_FALSE(config.include_on) << line;
+    EXPECT_FALSE(config.dollars_on) << line;
+    EXPECT_EQ(config.begin, 0) << line;
+    EXPECT_EQ(config.include_list.text, list_of({})) << line;
+  }
+}
+
+TEST(ReadConfiguration, CrLfFileReadsLikeLf) {
+  const RunConfig config = read("begindate=01/15/92\r\ninclude=ab\r\ndollars=12.5\r\n");
+  EXPECT_EQ(config.begin, k_jan_15_92);
+  EXPECT_EQ(config.include_list.text, list_of({"AB"}));
+  EXPECT_EQ(config.dollars, 12.5);
+}
+
+TEST(ReadConfiguration, LastLineWithoutLineFeed) {
+  EXPECT_EQ(read("include=a\ndollars=12.5").dollars, 12.5);
+  EXPECT_EQ(read("enddate=01/15/92").end, k_jan_15_92 + 86399);
+}
+
+TEST(ReadConfiguration, EmptyFileOnlyEmptiesTheLists) {
+  RunConfig config;
+  read(config, "begindate=01/15/92\ninclude=a\nexclude=b\ndollars=7\n");
+  read(config, "");
+  EXPECT_EQ(config.begin, k_jan_15_92);
+  EXPECT_TRUE(config.include_on);
+  EXPECT_TRUE(config.exclude_on);
+  EXPECT_TRUE(config.dollars_on);
+  EXPECT_EQ(config.dollars, 7.0);
+  EXPECT_EQ(config.include_list.text, list_of({}));
+  EXPECT_EQ(config.exclude_list.text, list_of({}));
+}
+
+TEST(ReadConfiguration, SecondReadingResetsListsAndKeepsTheRest) {
+  RunConfig config;
+  read(config, "begindate=01/15/92\ninclude=a\nexclude=b\ndollars=7\n");
+  read(config, "include=c\nenddate=01/16/92\n");
+  EXPECT_EQ(config.begin, k_jan_15_92);
+  EXPECT_EQ(config.end, k_jan_15_92 + k_day + 86399);
+  EXPECT_TRUE(config.include_on);
+  EXPECT_EQ(config.include_list.text, list_of({"C"}));
+  EXPECT_TRUE(config.exclude_on);  // stays on with an empty list
+  EXPECT_EQ(config.exclude_list.text, list_of({}));
+  EXPECT_TRUE(config.dollars_on);
+  EXPECT_EQ(config.dollars, 7.0);
+}
+
+TEST(ReadConfiguration, RangeTestSeesValuesOfAnEarlierReading) {
+  RunConfig config;
+  read(config, "begindate=01/15/92\n");
+  try {
+    read(config, "enddate=01/14/92\n");
+    ADD_FAILURE() << "no error for an end before the begin";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(static_cast<int>(e.code()), static_cast<int>(ErrorCode::EndBeforeBegin));
+  }
+}
+
+TEST(CopyValue, PositionsFirstToLast) {
+  EXPECT_EQ(copy_value("=abc def\nxyz", 8, 1), "abcdef");
+  EXPECT_EQ(copy_value("=ab", 8, 1), "ab");
+  EXPECT_EQ(copy_value("=", 8, 1), "");
+  EXPECT_EQ(copy_value("0123456789", 5, 2), "2345");
+  EXPECT_EQ(copy_value("0123456789", 20, 8), "89");
+}
+
+TEST(DollarsFromText, Table) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"150", 150.0},       {"150.50", 150.5},  {"12,5", 12.0},       {"$500", 0.0},
+      {"2.5e2", 250.0},     {"-250", -250.0},   {"1.234567", 1.234567}, {"0x10", 0.0},
+      {"inf", 0.0},         {"nan", 0.0},       {"1e", 1.0},          {"1e+", 1.0},
+      {".5", 0.5},          {"5.", 5.0},        {"  \t42", 42.0},     {"+7", 7.0},
+      {"1E-1", 0.1},        {"1e+2x", 100.0},   {"1.2.3", 1.2},       {"", 0.0},
+      {"e5", 0.0},          {".", 0.0},         {"12abc", 12.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dollars_from_text(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(DollarsFromText, SignOfZero) {
+  EXPECT_TRUE(std::signbit(dollars_from_text("-")));
+  EXPECT_TRUE(std::signbit(dollars_from_text("-0")));
+  EXPECT_FALSE(std::signbit(dollars_from_text("0")));
+  EXPECT_FALSE(std::signbit(dollars_from_text("$5")));
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,1 +1,144 @@
+#include "log/dos_text.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+Pieces read_pieces(std::string_view bytes, std::size_t block_size,
+                   std::size_t chunk = static_cast<std::size_t>(-1)) {
+  MemorySource source(bytes, chunk);
+  PieceReader reader(source, block_size);
+  Pieces pieces;
+  std::string_view piece;
+  while (reader.next(piece)) pieces.emplace_back(piece);
+  return pieces;
+}
+
+std::string text(std::size_t count, char c) { return std::string(count, c); }
+
+using namespace std::string_literals;
+
+struct PieceCase {
+  const char* name;
+  std::string bytes;
+  Pieces expected;
+};
+
+const std::vector<PieceCase>& piece_cases() {
+  static const std::vector<PieceCase> cases = {
+      {"lf lines", "ab\ncd\n", {"ab\n", "cd\n"}},
+      {"cr lf lines", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+      {"cr inside a line", "a\rb\r\r\n\rc\n", {"ab\n", "c\n"}},
+      {"cr does not count toward 80", text(40, 'x') + "\r" + text(39, 'y') + "\r\n",
+       {text(40, 'x') + text(39, 'y') + "\n"}},
+      {"0x1a ends the text", "ab\ncd\x1A" "ef\n", {"ab\n", "cd"}},
+      {"0x1a as first byte", "\x1A" "ab\n", {}},
+      {"0x1a after a cr", "ab\r\x1A\n", {"ab"}},
+      {"79 chars and lf", text(79, 'a') + "\n", {text(79, 'a') + "\n"}},
+      {"80 chars and lf", text(80, 'a') + "\n", {text(80, 'a'), "\n"}},
+      {"81 chars and lf", text(81, 'a') + "\n", {text(80, 'a'), "a\n"}},
+      {"200 chars and lf", text(200, 'a') + "\nb\n",
+       {text(80, 'a'), text(80, 'a'), text(40, 'a') + "\n", "b\n"}},
+      {"last line without lf", "ab\ncd", {"ab\n", "cd"}},
+      {"long last line without lf", text(85, 'z'), {text(80, 'z'), text(5, 'z')}},
+      {"nul is an ordinary byte", "a\0b\n"s, {"a\0b\n"s}},
+      {"nul counts toward 80", text(79, '\0') + "\n", {text(79, '\0') + "\n"}},
+      {"nul counts toward 80, one over", text(80, '\0') + "\n", {text(80, '\0'), "\n"}},
+      {"only cr bytes", "\r\r\r\r", {}},
+      {"empty", "", {}},
+      {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
+      {"high bytes", "\xC4\xCD\xFF\n", {"\xC4\xCD\xFF\n"}},
+  };
+  return cases;
+}
+
+const std::size_t k_block_sizes[] = {1, 2, 3, 7, 79, 80, 81, 4096};
+
+TEST(PieceReader, SplitsTextIntoPieces) {
+  for (const PieceCase& c : piece_cases()) {
+    EXPECT_EQ(read_pieces(c.bytes, k_default_block_size), c.expected) << c.name;
+  }
+}
+
+TEST(PieceReader, BlockSizeDoesNotChangeThePieces) {
+  for (const PieceCase& c : piece_cases()) {
+    for (std::size_t block : k_block_sizes) {
+      EXPECT_EQ(read_pieces(c.bytes, block), c.expected) << c.name << ", block " << block;
+    }
+  }
+}
+
+TEST(PieceReader, ShortReadsDoNotChangeThePieces) {
+  for (const PieceCase& c : piece_cases()) {
+    for (std::size_t chunk : {1, 3, 80}) {
+      EXPECT_EQ(read_pieces(c.bytes, 4096, chunk), c.expected) << c.name << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(PieceReader, MixedTextIsReadAlikeWithEveryBlockSize) {
+  // Lines of every length from 0 to 250, some with CR LF, some with a CR
+  // inside, NUL and high bytes in between, and a 0x1A near the end.
+  std::string bytes;
+  for (int i = 0; i <= 250; ++i) {
+    std::string line;
+    for (int k = 0; k < i; ++k) line.push_back(static_cast<char>("abc\0\xE9xyz"[(i + k) % 8]));
+    if (i % 5 == 0 && !line.empty()) line.insert(line.size() / 2, "\r");
+    bytes += line + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  bytes += "tail\x1A" "after the end\n";
+
+  const Pieces reference = read_pieces(bytes, k_default_block_size);
+  ASSERT_GT(reference.size(), 251u);
+  EXPECT_EQ(reference.back(), "tail");
+  for (const std::string& piece : reference) {
+    EXPECT_LE(piece.size(), k_piece_length);
+    EXPECT_EQ(piece.find('\r'), std::string::npos);
+    const std::size_t newline = piece.find('\n');
+    EXPECT_TRUE(newline == std::string::npos || newline == piece.size() - 1);
+  }
+  for (std::size_t block : k_block_sizes) {
+    EXPECT_EQ(read_pieces(bytes, block), reference) << "block " << block;
+  }
+}
+
+// Delivers some bytes, then fails.
+class FailingSource : public ByteSource {
+ public:
+  explicit FailingSource(std::string_view first) : first_(first) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (first_.empty()) throw ReadFailure("device error");
+    const std::size_t n = std::min(size, first_.size());
+    std::copy_n(first_.data(), n, buffer);
+    first_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view first_;
+};
+
+TEST(PieceReader, ReadFailurePropagates) {
+  for (std::string_view first : {"", "ab\ncd\n", "partial"}) {
+    FailingSource source(first);
+    PieceReader reader(source, 16);
+    std::string_view piece;
+    EXPECT_THROW(
+        {
+          while (reader.next(piece)) {
+          }
+        },
+        ReadFailure)
+        << "after \"" << first << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace tavrin

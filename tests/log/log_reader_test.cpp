@@ -1,1 +1,606 @@
+#include "log/log_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/fatal_error.h"
+
+namespace tavrin {
+namespace {
+
+using namespace std::string_literals;
+
+// "03/DD/92  HH:MM": the time stamp columns of a log line.
+std::string stamp(int day, int minute_of_day) {
+  char text[32];
+  std::snprintf(text, sizeof text, "03/%02d/92  %02d:%02d", day, minute_of_day / 60,
+                minute_of_day % 60);
+  return text;
+}
+
+int at(const char* hh_mm) { return std::atoi(hh_mm) * 60 + std::atoi(hh_mm + 3); }
+
+std::string started(const char* time, int day = 15) {
+  return stamp(day, at(time)) + "  Session Started with remote\n";
+}
+std::string complete(const char* time, int day = 15) {
+  return stamp(day, at(time)) + "  Session Complete\n";
+}
+// The node name stands at column 27.
+std::string received(std::string_view name, std::string_view amount) {
+  std::string line = stamp(15, 0);
+  line.resize(27, ' ');
+  line.append(name);
+  line += " Packet Received from : ";
+  line.append(amount);
+  return line + " bytes\n";
+}
+std::string created(std::string_view amount) {
+  return stamp(15, 0) + "  Packet Successfully Created (" + std::string(amount) + " bytes)\n";
+}
+std::string sent(std::string_view amount) {
+  return stamp(15, 0) + "  Packet Successfully Sent (" + std::string(amount) + " bytes)\n";
+}
+
+Timestamp log_time(int day, const char* time) {
+  return parse_timestamp(stamp(day, at(time)), 0, 3, 6, 10, 13, -1);
+}
+
+struct Tally {
+  std::uint64_t times_on;
+  std::int32_t connect_seconds;
+  double received;
+  double sent;
+  double created;
+  bool operator==(const Tally&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Tally& t) {
+  return out << "{times_on " << t.times_on << ", connect " << t.connect_seconds << ", received "
+             << t.received << ", sent " << t.sent << ", created " << t.created << "}";
+}
+
+struct Log {
+  RunConfig config;
+  NodeTable table;
+  RunTotals totals;
+  ReaderState state;
+
+  Log() { reset_node_table(table); }
+
+  void read(std::string_view text, std::size_t block_size = k_default_block_size) {
+    MemorySource source(text);
+    read_log(source, config, table, totals, state, block_size);
+  }
+
+  // Code and line number of the FatalError that reading `text` raises.
+  std::pair<int, std::int64_t> fatal(std::string_view text) {
+    try {
+      read(text);
+    } catch (const FatalError& e) {
+      return {static_cast<int>(e.code()), e.line_number()};
+    }
+    return {0, -1};
+  }
+
+  Tally slot(std::size_t index) const {
+    const NodeRecord& n = table[index];
+    return {n.times_on, n.connect_seconds, n.bytes_received, n.bytes_sent, n.bytes_created};
+  }
+  Tally node(std::string_view name) const {
+    const int index = table.find(name);
+    if (index < 0) {
+      ADD_FAILURE() << "no node " << name;
+      return {};
+    }
+    return slot(static_cast<std::size_t>(index));
+  }
+};
+
+void exclude(RunConfig& config, std::string_view name) {
+  config.exclude_on = true;
+  if (config.exclude_list.text.empty()) node_list_reset(config.exclude_list);
+  node_list_append(config.exclude_list, name);
+}
+
+void include(RunConfig& config, std::string_view name) {
+  config.include_on = true;
+  if (config.include_list.text.empty()) node_list_reset(config.include_list);
+  node_list_append(config.include_list, name);
+}
+
+const std::string k_standard_session = started("10:00") + received("ALPHA", "250") +
+                                       created("100") + sent("50") + complete("10:12");
+
+TEST(ReadLog, StandardSession) {
+  Log log;
+  log.read(k_standard_session);
+  EXPECT_EQ(log.table[0].name, "ALPHA");
+  EXPECT_EQ(log.slot(0), (Tally{1, 720, 250, 50, 100}));
+  EXPECT_EQ(log.totals.sessions, 1u);
+  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.totals.connect_seconds, 720);
+  EXPECT_EQ(log.totals.bytes_received, 250);
+  EXPECT_EQ(log.totals.bytes_sent, 50);
+  EXPECT_EQ(log.totals.bytes_created, 100);
+  EXPECT_FALSE(log.state.session_open);
+}
+
+TEST(ReadLog, TwoPacketsInOneSession) {
+  Log log;
+  log.read(started("10:00") + received("ALPHA", "250") + received("ALPHA", "12.5") +
+           complete("10:30"));
+  EXPECT_EQ(log.node("ALPHA"), (Tally{2, 1800, 262.5, 0, 0}));
+  EXPECT_EQ(log.totals.sessions, 1u);
+}
+
+TEST(ReadLog, SessionWithoutPacketLineChargesTheCurrentNode) {
+  Log log;
+  // First of the run: slot 0, still empty, takes the time and the bytes.
+  log.read(started("09:00") + created("7") + complete("09:10"));
+  EXPECT_TRUE(log.table[0].empty());
+  EXPECT_EQ(log.slot(0), (Tally{0, 600, 0, 0, 7}));
+  EXPECT_EQ(log.totals.node_count, 0);
+  EXPECT_EQ(log.totals.sessions, 1u);
+
+  // The first node named keeps what slot 0 holds.
+  log.read(k_standard_session);
+  EXPECT_EQ(log.table[0].name, "ALPHA");
+  EXPECT_EQ(log.slot(0), (Tally{1, 1320, 250, 50, 107}));
+
+  // A later file's session without a packet line goes to the node of the
+  // last accepted packet, and so does a created line between sessions.
+  log.read(started("11:00") + received("BETA", "1") + complete("11:01") + started("12:00") +
+           complete("12:05") + sent("3"));
+  EXPECT_EQ(log.node("BETA"), (Tally{1, 360, 1, 3, 0}));
+  EXPECT_EQ(log.totals.sessions, 4u);
+  EXPECT_EQ(log.totals.connect_seconds, 1680);
+}
+
+TEST(ReadLog, PacketsFromTwoNodesChargeTheSecond) {
+  Log log;
+  log.read(started("10:00") + received("ALPHA", "100") + created("10") + received("BETA", "200") +
+           created("20") + sent("30") + complete("10:12"));
+  EXPECT_EQ(log.node("ALPHA"), (Tally{1, 0, 100, 0, 10}));
+  EXPECT_EQ(log.node("BETA"), (Tally{1, 720, 200, 30, 20}));
+  EXPECT_EQ(log.totals.sessions, 1u);
+  EXPECT_EQ(log.totals.node_count, 2);
+}
+
+TEST(ReadLog, DateRangeBoundsAreInclusive) {
+  struct Case {
+    int day;
+    const char* time;
+    bool counted;
+  };
+  const Case cases[] = {
+      {10, "07:59", false}, {10, "08:00", true}, {15, "12:00", true},
+      {20, "18:00", true},  {20, "18:01", false}, {25, "00:00", false},
+  };
+  for (const Case& c : cases) {
+    Log log;
+    log.config.begin = log_time(10, "08:00");
+    log.config.end = log_time(20, "18:00");
+    log.read(started(c.time, c.day) + received("ALPHA", "5") + created("3") +
+             complete(c.time, c.day));
+    EXPECT_EQ(log.totals.sessions, c.counted ? 1u : 0u) << c.day << " " << c.time;
+    EXPECT_EQ(log.table.find("ALPHA") >= 0, c.counted) << c.day << " " << c.time;
+    EXPECT_EQ(log.totals.bytes_created, c.counted ? 3.0 : 0.0) << c.day << " " << c.time;
+  }
+}
+
+TEST(ReadLog, OutOfRangeSessionIsSkippedWhole) {
+  Log log;
+  log.config.begin = log_time(10, "00:00");
+  // Nothing inside the skip is parsed: neither the bad stamp of the inner
+  // Session Started line nor that of the Session Complete that ends it.
+  log.read(started("23:00", 9) + "garbage  Session Started\n" + received("BETA", "9") +
+           created("9") + sent("9") + "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session);
+  EXPECT_EQ(log.table.find("BETA"), -1);
+  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.totals.sessions, 1u);
+  EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 50, 100}));
+}
+
+TEST(ReadLog, EndOfFileInsideASkip) {
+  Log log;
+  log.config.begin = log_time(10, "00:00");
+  log.read(started("23:00", 9) + received("BETA", "9"));
+  EXPECT_EQ(log.totals.sessions, 0u);
+  EXPECT_EQ(log.totals.node_count, 0);
+  EXPECT_FALSE(log.state.session_open);
+  // The skip ends with its file: the next file's Session Complete finds no
+  // session open.
+  EXPECT_EQ(log.fatal(complete("10:00")), std::make_pair(3, std::int64_t{1}));
+
+  Log filtered;
+  exclude(filtered.config, "BETA");
+  filtered.read(started("10:00") + received("BETA", "9") + created("4"));
+  EXPECT_EQ(filtered.totals.sessions, 0u);
+  EXPECT_FALSE(filtered.state.session_open);
+  EXPECT_EQ(filtered.totals.bytes_created, 0.0);
+}
+
+TEST(ReadLog, ExcludedNodeSessionCountsNothing) {
+  Log log;
+  exclude(log.config, "BETA");
+  log.read(k_standard_session + started("11:00") + received("BETA", "9") + created("9") +
+           sent("9") + complete("11:30") + created("5"));
+  EXPECT_EQ(log.totals.sessions, 1u);
+  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.find("BETA"), -1);
+  // current_node stays with ALPHA: the created line after the skip is its.
+  EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 50, 105}));
+  EXPECT_EQ(log.totals.connect_seconds, 720);
+  EXPECT_EQ(log.totals.bytes_received, 250);
+}
+
+TEST(ReadLog, FilteredPacketAfterASelectedOne) {
+  Log log;
+  exclude(log.config, "BETA");
+  log.read(started("10:00") + received("ALPHA", "100") + received("BETA", "50") + created("10") +
+           complete("10:12"));
+  EXPECT_EQ(log.node("ALPHA"), (Tally{1, 0, 100, 0, 0}));
+  EXPECT_EQ(log.totals.sessions, 0u);
+  EXPECT_EQ(log.totals.connect_seconds, 0);
+  EXPECT_EQ(log.totals.bytes_created, 0.0);
+}
+
+TEST(ReadLog, FilteredPacketWithNoSessionOpenLeavesSessionsAlone) {
+  Log log;
+  exclude(log.config, "BETA");
+  // The skip still runs to the Session Complete, which raises no error.
+  log.read(received("BETA", "9") + created("9") + complete("10:00"));
+  EXPECT_EQ(log.totals.sessions, 0u);
+  log.read(k_standard_session + received("BETA", "9") + complete("11:00"));
+  EXPECT_EQ(log.totals.sessions, 1u);
+  EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 50, 100}));
+}
+
+TEST(ReadLog, LowerCaseNamesAreNeverInAList) {
+  Log included;
+  include(included.config, "alpha");  // stored as ALPHA
+  included.read(started("09:00") + received("Alpha", "9") + complete("09:05") + k_standard_session);
+  EXPECT_EQ(included.table.find("Alpha"), -1);
+  EXPECT_EQ(included.node("ALPHA"), (Tally{1, 720, 250, 50, 100}));
+  EXPECT_EQ(included.totals.sessions, 1u);
+
+  Log excluded;
+  exclude(excluded.config, "alpha");
+  excluded.read(started("09:00") + received("alpha", "9") + complete("09:05"));
+  EXPECT_EQ(excluded.node("alpha"), (Tally{1, 300, 9, 0, 0}));
+  EXPECT_EQ(excluded.totals.sessions, 1u);
+}
+
+TEST(ReadLog, FatalErrors) {
+  const std::string line_of_100 = std::string(99, '-') + "\n";
+  // "Session Started" begins at column 73 and ends after the 80th character.
+  std::string split_keyword = stamp(15, at("09:00"));
+  split_keyword.resize(73, ' ');
+  split_keyword += "Session Started\n";
+  const std::string bad_complete = "01/xx/92  10:00  Session Complete\n";
+
+  struct Case {
+    const char* name;
+    std::string text;
+    ErrorCode code;
+    std::int64_t line;
+  };
+  const Case cases[] = {
+      {"second start", started("10:00") + started("10:05"), ErrorCode::MissingSessionEnd, 2},
+      {"second start after a skipped session",
+       started("10:00") + started("10:01", 9) + received("A", "1") + complete("10:02", 9) +
+           started("10:05"),
+       ErrorCode::MissingSessionEnd, 5},
+      {"complete first", "header\n" + complete("10:00"), ErrorCode::SessionEndBeforeStart, 2},
+      {"second complete", k_standard_session + complete("10:15"), ErrorCode::SessionEndBeforeStart,
+       6},
+      {"bad stamp on a start", "01/15/92  1x:00  Session Started\n", ErrorCode::InvalidDate, 0},
+      {"bad stamp on a complete, none open", bad_complete, ErrorCode::InvalidDate, 0},
+      {"bad stamp on a complete, one open", started("10:00") + bad_complete,
+       ErrorCode::InvalidDate, 0},
+      {"a line of 100 counts twice", line_of_100 + started("10:00") + started("10:05"),
+       ErrorCode::MissingSessionEnd, 4},
+      {"cr lf", "x\r\n" + std::string(99, '-') + "\r\n" + complete("10:00"),
+       ErrorCode::SessionEndBeforeStart, 4},
+      {"split keyword is not found", split_keyword + complete("10:00"),
+       ErrorCode::SessionEndBeforeStart, 3},
+  };
+  for (const Case& c : cases) {
+    Log log;
+    log.config.begin = log_time(10, "00:00");
+    EXPECT_EQ(log.fatal(c.text), std::make_pair(static_cast<int>(c.code), c.line)) << c.name;
+  }
+}
+
+TEST(ReadLog, TwoHundredAndFirstNode) {
+  std::string text = "header\n";
+  for (int i = 0; i < 200; ++i) text += received("N" + std::to_string(i), "1");
+  Log log;
+  log.read(text + received("N0", "1") + received("N199", "1"));
+  EXPECT_EQ(log.totals.node_count, 200);
+  EXPECT_EQ(log.table[199].name, "N199");
+  EXPECT_EQ(log.node("N199").times_on, 2u);
+
+  Log full;
+  EXPECT_EQ(full.fatal(text + received("N5", "1") + received("N200", "1")),
+            std::make_pair(static_cast<int>(ErrorCode::TooManyNodes), std::int64_t{203}));
+}
+
+TEST(ReadLog, KeywordInALaterPieceUsesThatPiecesColumns) {
+  Log log;
+  log.read(std::string(80, '-') + started("10:00") + received("ALPHA", "1") + complete("10:07"));
+  EXPECT_EQ(log.totals.sessions, 1u);
+  EXPECT_EQ(log.node("ALPHA").connect_seconds, 420);
+}
+
+TEST(ReadLog, SessionSpanningTwoFiles) {
+  Log log;
+  log.read(started("10:00") + received("ALPHA", "250"));
+  EXPECT_TRUE(log.state.session_open);
+  log.read(complete("10:12"));
+  EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 0, 0}));
+  EXPECT_FALSE(log.state.session_open);
+  // Line numbers start again in every file.
+  EXPECT_EQ(log.fatal("x\n" + complete("10:20")), std::make_pair(3, std::int64_t{2}));
+}
+
+TEST(ReadLog, NegativeDurationLowersConnectTime) {
+  Log log;
+  log.read(k_standard_session + started("11:00") + complete("10:50") + started("12:00") +
+           complete("11:00"));
+  EXPECT_EQ(log.node("ALPHA").connect_seconds, 720 - 600 - 3600);
+  EXPECT_EQ(log.totals.connect_seconds, 720 - 600 - 3600);
+}
+
+TEST(NodeNameFromLine, Table) {
+  const std::string before(27, '.');
+  struct Case {
+    std::string piece;
+    std::string name;
+  };
+  const Case cases[] = {
+      {before + "ALPHA   rest\n", "ALPHA"},
+      {before + "ABCDEFGHIJ\n", "ABCDEFGH"},
+      {before + "AB-CDEF\n", "AB"},
+      {before + " ALPHA\n", ""},
+      {before + "Node1\n", "Node1"},
+      {before + "AB\x80" "CD", "AB"},
+      {before + "AB\xE9" "CD", "AB"},
+      {before + "AB\0CD"s, "AB"},
+      {before + "\0ABC"s, ""},
+      {before + "A.B", "A"},
+      {before + "XYZ", "XYZ"},  // the piece ends sooner
+      {before, ""},
+      {before.substr(0, 10), ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(node_name_from_line(c.piece), c.name) << c.piece;
+}
+
+TEST(AmountAfterMarker, Table) {
+  struct Case {
+    std::string piece;
+    const char* marker;
+    double amount;
+  };
+  const Case cases[] = {
+      {"x : 250 bytes", " : ", 250},
+      {"x : 12.5", " : ", 12.5},
+      {"x : .5", " : ", 0.5},
+      {"x : 1.2.3", " : ", 1.2},
+      {"x : 1..5", " : ", 1},
+      {"x : .", " : ", 0},
+      {"x : . 5", " : ", 0},
+      {"x : ", " : ", 0},
+      {"no marker 250", " : ", 0},
+      {"x :250", " : ", 0},
+      {"x : 1,234", " : ", 1},
+      {"x : 007", " : ", 7},
+      {"99 : 5", " : ", 5},
+      {"x : size 77", " : ", 77},
+      {"a : 5 : 7", " : ", 5},
+      {"x : 12\x80" "34", " : ", 12},
+      {"x : \x80" "5", " : ", 5},
+      {"x : 1\0" "2"s, " : ", 1},
+      {"Created (1234 bytes)", "ted (", 1234},
+      {"Sent (56.25 bytes)", "ent (", 56.25},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(amount_after_marker(c.piece, c.marker), c.amount) << c.piece;
+  }
+}
+
+TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
+  const char* numbers[] = {
+      "123456789012345678901234567890",
+      "9999999999999999999",
+      "18446744073709551617",
+      "0.1234567890123456789012345678901",
+      "12345678901234567890.5",
+      "3.14159265358979323846264338327950288",
+  };
+  for (const char* number : numbers) {
+    EXPECT_EQ(amount_after_marker("x : "s + number + " bytes", " : "), std::strtod(number, nullptr))
+        << number;
+  }
+}
+
+// A log of a few hundred lines, and what reading it must give.
+struct VariedLog {
+  std::string text;
+  std::vector<std::string> order;  // nodes in order of first acceptance
+  std::map<std::string, Tally> nodes;
+  RunTotals totals;
+};
+
+VariedLog varied_log() {
+  VariedLog log;
+  unsigned seed = 12345;
+  auto pick = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto emit = [&](std::string line) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    log.text += line + (pick(3) == 0 ? "\r\n" : "\n");
+  };
+  auto amount = [&](double& value) {
+    const unsigned n = pick(100000);
+    value = n;
+    switch (pick(4)) {
+      case 0: return std::to_string(n);
+      case 1: value += 0.5; return std::to_string(n) + ".5";
+      case 2: return std::to_string(n) + ",999";
+      default: value += 0.25; return std::to_string(n) + ".25";
+    }
+  };
+  auto noise = [&] {
+    switch (pick(8)) {
+      case 0: emit(stamp(15, 0) + "  Regional Hub Export Run started"); break;
+      case 1: emit(stamp(15, 0) + " " + std::string(100 + pick(80), '-')); break;
+      case 2: emit("   ****************************"); break;
+      case 3: emit("17 messages received in conf 5"); break;
+      case 4: emit(""); break;
+      case 5: emit("a carriage\r return inside"); break;
+      case 6: emit(stamp(15, 0) + "  Packet Prepared (1234)"); break;
+      default: emit(stamp(15, 0) + "  Packet Received : 55"); break;
+    }
+  };
+  const char* names[] = {"ALPHA", "BETA42", "GAMMA", "D3", "EPSILON1", "Zeta", "OMEGA"};
+  std::string current;  // node of the last accepted packet line
+
+  for (int day = 1; day <= 28; ++day) {
+    int minute = 8 * 60 + static_cast<int>(pick(60));
+    for (unsigned s = 0, count = 1 + pick(3); s < count; ++s) {
+      const bool in_range = day >= 5 && day <= 25;
+      bool skipping = !in_range;
+      const int duration = 1 + static_cast<int>(pick(90));
+      emit(stamp(day, minute) + "  Session Started");
+      if (!skipping) ++log.totals.sessions;
+      const unsigned packets = current.empty() ? 1 : pick(4);
+      for (unsigned p = 0; p < packets; ++p) {
+        const std::string name = names[current.empty() ? 0 : pick(7)];
+        double value = 0;
+        emit(received(name, amount(value)));
+        if (!skipping && name == "OMEGA") {
+          --log.totals.sessions;
+          skipping = true;
+        } else if (!skipping) {
+          if (!log.nodes.contains(name)) log.order.push_back(name);
+          current = name;
+          ++log.nodes[name].times_on;
+          log.nodes[name].received += value;
+          log.totals.bytes_received += value;
+        }
+        if (pick(2) == 0) {
+          emit(created(amount(value)));
+          if (!skipping) {
+            log.nodes[current].created += value;
+            log.totals.bytes_created += value;
+          }
+        }
+        if (pick(2) == 0) {
+          emit(sent(amount(value)));
+          if (!skipping) {
+            log.nodes[current].sent += value;
+            log.totals.bytes_sent += value;
+          }
+        }
+        if (skipping && pick(3) == 0) emit("garbage  Session Started");
+        if (pick(2) == 0) noise();
+      }
+      emit(stamp(day, minute + duration) + "  Session Complete");
+      if (!skipping) {
+        log.nodes[current].connect_seconds += duration * 60;
+        log.totals.connect_seconds += duration * 60;
+      }
+      minute += duration + static_cast<int>(pick(30));
+      noise();
+      if (!current.empty() && pick(3) == 0) {
+        // Packet lines between sessions count. A packet-received line behind
+        // 80 characters of another line is that line's second piece: a
+        // piece cut one character off would give another name.
+        double value = 0;
+        if (pick(2) == 0) {
+          log.text += std::string(79, '=') + "\r-";
+          emit(received(current, amount(value)));
+          ++log.nodes[current].times_on;
+          log.nodes[current].received += value;
+          log.totals.bytes_received += value;
+        } else {
+          emit(sent(amount(value)));
+          log.nodes[current].sent += value;
+          log.totals.bytes_sent += value;
+        }
+      }
+    }
+  }
+  // Nothing after the end-of-file byte is read; this would be an error.
+  log.text += "\x1A" + complete("23:00");
+  log.totals.node_count = static_cast<std::int16_t>(log.order.size());
+  return log;
+}
+
+std::string describe(std::string_view name, const Tally& t) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%s: times %llu connect %d received %a sent %a created %a\n",
+                std::string(name).c_str(), static_cast<unsigned long long>(t.times_on),
+                t.connect_seconds, t.received, t.sent, t.created);
+  return text;
+}
+
+std::string describe_totals(const RunTotals& t) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "sessions %u nodes %d connect %d received %a sent %a created %a\n",
+                static_cast<unsigned>(t.sessions), t.node_count, t.connect_seconds,
+                t.bytes_received, t.bytes_sent, t.bytes_created);
+  return text;
+}
+
+// Every slot that holds a name or a number, and the totals.
+std::string describe(const Log& log) {
+  std::string text;
+  for (std::size_t i = 0; i < k_node_slots; ++i) {
+    const Tally t = log.slot(i);
+    if (log.table[i].empty() && t == Tally{}) continue;
+    text += describe(log.table[i].empty() ? "(empty)" : log.table[i].name, t);
+  }
+  return text + describe_totals(log.totals);
+}
+
+TEST(ReadLog, BlockSizeDoesNotChangeAnyTally) {
+  const VariedLog varied = varied_log();
+  std::string expected;
+  for (const std::string& name : varied.order) expected += describe(name, varied.nodes.at(name));
+  expected += describe_totals(varied.totals);
+
+  auto configure = [](Log& log) {
+    log.config.begin = log_time(5, "00:00");
+    log.config.end = log_time(25, "23:59");
+    exclude(log.config, "OMEGA");
+  };
+  Log reference;
+  configure(reference);
+  reference.read(varied.text);
+  ASSERT_GT(std::count(varied.text.begin(), varied.text.end(), '\n'), 300);
+  ASSERT_GE(varied.order.size(), 5u);
+  EXPECT_EQ(describe(reference), expected);
+
+  for (std::size_t block : {1, 2, 3, 5, 16, 79, 80, 81, 100, 4096}) {
+    Log log;
+    configure(log);
+    log.read(varied.text, block);
+    EXPECT_EQ(describe(log), describe(reference)) << "block " << block;
+  }
+}
+
+}  // namespace
+}  // namespace tavrin

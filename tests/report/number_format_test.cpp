@@ -1,1 +1,60 @@
+#include "report/number_format.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrin {
+namespace {
+
+struct NumberCase {
+  double value;
+  const char* text;
+};
+
+TEST(RenderNumber, Table) {
+  const NumberCase cases[] = {
+      {0.0, "0"},
+      {7.0, "7"},
+      {999.0, "999"},
+      {1000.0, "1,000"},
+      {12345.0, "12,345"},
+      {123456.0, "123,456"},
+      {1234567.0, "1,234,567"},
+      {65535.0, "65,535"},
+      {4294967295.0, "4,294,967,295"},
+      {12.5, "12.5"},
+      {0.5, "0.5"},
+      {1234.5, "1,234.5"},
+      {1234.125, "1,234.125"},
+      // The double nearest to 0.1 carries all 18 significant digits.
+      {0.1, "0.100000000000000006"},
+      {0.0001, "0.000100000000000000005"},
+      // The fraction gets no commas however long it is.
+      {12345678.9, "12,345,678.9000000004"},
+      {1e16, "10,000,000,000,000,000"},  // 22 characters, a whole report field
+      {1e17, "100,000,000,000,000,000"},
+      {1e20, "100,000,000,000,000,000,000"},
+      // Exactly 123456789012345683968: digits after the 18th become zeros,
+      // the 18th rounded up from the 19th.
+      {123456789012345678901.0, "123,456,789,012,345,684,000"},
+      // 2^60 = 1152921504606846976.
+      {1152921504606846976.0, "1,152,921,504,606,846,980"},
+      // Exact ties at the 19th digit go to the even neighbour.
+      {1000000000000000.125, "1,000,000,000,000,000.12"},
+      {1000000000000000.375, "1,000,000,000,000,000.38"},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(render_number(c.value), c.text) << "value " << c.value;
+  }
+}
+
+TEST(RenderNumber, WholeSumHasNoPoint) {
+  double sum = 0.0;
+  for (double amount : {600.0, 250.5, 149.25, 0.25}) sum += amount;
+  ASSERT_EQ(sum, 1000.0);
+  EXPECT_EQ(render_number(sum), "1,000");
+}
+
+}  // namespace
+}  // namespace tavrin
