@@ -1,7 +1,10 @@
 #include "log/line_classifier.h"
 
+#include "log/dos_text.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,38 @@ TEST(LineClassifierTest, BlankLineTest) {
   EXPECT_TRUE(is_blank_line(std::string(1, '\0')));
   EXPECT_FALSE(is_blank_line("\n\n"));
   EXPECT_FALSE(is_blank_line(" \n"));
+}
+
+// The log reader classifies the pieces of a block by the marks the block
+// scan found. Over text made of keyword fragments at random places, cut into
+// blocks of random sizes, that must agree with classifying each piece whole.
+TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
+  const std::vector<std::string> fragments = {
+      "Session Started", "Session Complete", "Packet Received from", "Packet Successfully Created",
+      "Packet Successfully Sent", "Session ", "Packet ", "Packet Successfully ", "Packet Prepared (",
+      "Packet Received :", "S", "P", " ", "       ", "x", "12/31/99  23:59  ", "\n", "\n", "\r\n",
+      std::string(70, 'a'), "essions Started"};
+  std::mt19937 random(20261223);
+  std::string text;
+  while (text.size() < 200000) text += fragments[random() % fragments.size()];
+
+  for (std::size_t block : {1, 7, 64, 65, 4096, 65536}) {
+    SCOPED_TRACE(block);
+    MemorySource source(text, block % 3 == 1 ? 13 : block);
+    PieceReader pieces(source, block, &event_marks());
+    std::string_view piece;
+    PieceMarks marks;
+    std::size_t events = 0;
+    while (pieces.next(piece, marks)) {
+      const LineKind whole = classify_line(piece);
+      const bool is_event = static_cast<int>(whole) >= 1 && static_cast<int>(whole) <= 5;
+      const LineKind expected = is_event ? whole : LineKind::Other;
+      ASSERT_EQ(classify_event(piece, marks), expected) << std::string(piece);
+      ASSERT_EQ(classify_event(piece), expected) << std::string(piece);
+      events += is_event ? 1 : 0;
+    }
+    EXPECT_GT(events, 1000u);
+  }
 }
 
 }  // namespace
