@@ -59,7 +59,8 @@ const std::vector<PieceCase>& piece_cases() {
   return cases;
 }
 
-const std::size_t k_block_sizes[] = {1, 2, 3, 7, 79, 80, 81, 4096};
+// 64: the reader indexes its buffer in 64-byte words.
+const std::size_t k_block_sizes[] = {1, 2, 3, 7, 63, 64, 65, 79, 80, 81, 4096};
 
 TEST(PieceReader, SplitsTextIntoPieces) {
   for (const PieceCase& c : piece_cases()) {
