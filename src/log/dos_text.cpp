@@ -18,25 +18,6 @@ constexpr std::size_t k_padding = 64 + k_piece_length + 16;
 
 std::size_t bitmap_words(std::size_t bytes) { return bytes / 64 + 4; }
 
-// The 80 bits of `bits` from bit `at` on.
-PieceMarks bits_at(const std::uint64_t* bits, std::size_t at) {
-  const std::size_t w = at >> 6;
-  const unsigned s = at & 63;
-  if (s == 0) return {bits[w], bits[w + 1]};
-  return {(bits[w] >> s) | (bits[w + 1] << (64 - s)), (bits[w + 1] >> s) | (bits[w + 2] << (64 - s))};
-}
-
-// Keeps the first `count` bits (at most 80).
-PieceMarks first_bits(PieceMarks m, std::size_t count) {
-  if (count >= 64) {
-    m.high &= (std::uint64_t{1} << (count - 64)) - 1;
-  } else {
-    m.low &= (std::uint64_t{1} << count) - 1;
-    m.high = 0;
-  }
-  return m;
-}
-
 // Clears every bit from `from` on.
 void clear_from(std::vector<std::uint64_t>& bits, std::size_t from) {
   const std::size_t w = from >> 6;
@@ -178,13 +159,11 @@ bool PieceReader::next(std::string_view& piece) {
   return next(piece, ignored);
 }
 
-bool PieceReader::next(std::string_view& piece, PieceMarks& marks) {
+bool PieceReader::next_slow(std::string_view& piece, PieceMarks& marks) {
   for (;;) {
     const std::size_t available = end_ - begin_;
     const std::size_t window = std::min(available, k_piece_length);
-    // Line feeds past the text are never set, so the first one found is
-    // within the text.
-    const PieceMarks newlines = bits_at(newline_bits_.data(), begin_);
+    const PieceMarks newlines = window_at(newline_bits_.data());
     std::size_t length = 0;
     if (newlines.low != 0) {
       length = static_cast<std::size_t>(__builtin_ctzll(newlines.low)) + 1;
@@ -200,12 +179,7 @@ bool PieceReader::next(std::string_view& piece, PieceMarks& marks) {
         continue;
       }
     }
-    piece = std::string_view(buffer_.data() + begin_, length);
-    marks = PieceMarks{};
-    if (marks_ != nullptr && length >= marks_->min_length) {
-      marks = first_bits(bits_at(mark_bits_.data(), begin_), length - marks_->min_length + 1);
-    }
-    begin_ += length;
+    take(length, piece, marks);
     return true;
   }
 }

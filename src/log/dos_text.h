@@ -82,9 +82,50 @@ class PieceReader {
   // until the next call.
   bool next(std::string_view& piece);
   // The same, with the marks of the piece (none without a MarkSet).
-  bool next(std::string_view& piece, PieceMarks& marks);
+  bool next(std::string_view& piece, PieceMarks& marks) {
+    // The common case, inline: a line feed among the next 80 bytes. Line
+    // feeds past the text are never set, so one found lies within it.
+    const PieceMarks newlines = window_at(newline_bits_.data());
+    std::size_t length;
+    if (newlines.low != 0) {
+      length = static_cast<std::size_t>(__builtin_ctzll(newlines.low)) + 1;
+    } else if ((newlines.high & 0xFFFF) != 0) {
+      length = 64 + static_cast<std::size_t>(__builtin_ctzll(newlines.high)) + 1;
+    } else {
+      return next_slow(piece, marks);
+    }
+    take(length, piece, marks);
+    return true;
+  }
 
  private:
+  bool next_slow(std::string_view& piece, PieceMarks& marks);
+
+  // The 128 bits of `bits` from the first unread byte on.
+  PieceMarks window_at(const std::uint64_t* bits) const {
+    const std::size_t word = begin_ >> 6;
+    const unsigned shift = begin_ & 63;
+    // (x << 1) << (63 - shift) is x << (64 - shift), and 0 when shift is 0.
+    return {(bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift)),
+            (bits[word + 1] >> shift) | ((bits[word + 2] << 1) << (63 - shift))};
+  }
+
+  // Hands out the next `length` bytes as a piece, with their marks.
+  void take(std::size_t length, std::string_view& piece, PieceMarks& marks) {
+    piece = std::string_view(buffer_.data() + begin_, length);
+    marks = PieceMarks{};
+    if (marks_ != nullptr && length >= marks_->min_length) {
+      const PieceMarks bits = window_at(mark_bits_.data());
+      const std::size_t count = length - marks_->min_length + 1;  // at most 66
+      if (count >= 64) {
+        marks.low = bits.low;
+        marks.high = bits.high & ((std::uint64_t{1} << (count - 64)) - 1);
+      } else {
+        marks.low = bits.low & ((std::uint64_t{1} << count) - 1);
+      }
+    }
+    begin_ += length;
+  }
   // Reads another block behind the unread bytes; false when the source is done.
   bool fill();
   // Finds the line feeds and the marks of the whole buffer.
