@@ -16,7 +16,81 @@ namespace {
 // a pair's offset) stay inside the buffer.
 constexpr std::size_t k_padding = 64 + k_piece_length + 16;
 
+#if defined(TAVRIN_X86)
+const bool k_cpu_has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
 std::size_t bitmap_words(std::size_t bytes) { return bytes / 64 + 4; }
+
+// Copies [in, stop) to `out` without its carriage returns; returns the
+// bytes written. `out` is in another buffer, at most as far into it as `in`
+// is into its own, so that whole-vector stores stay inside it.
+std::size_t copy_without_cr_scalar(const char* in, const char* stop, char* out) {
+  char* const start = out;
+  for (; in < stop; ++in) {
+    if (*in != '\r') *out++ = *in;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+#if defined(TAVRIN_X86)
+// Whole vectors at a fixed stride, so that the only value carried from one
+// step to the next is the output position. A vector with one CR (the usual
+// case: the CR of a CR LF) is stored twice, the bytes before the CR, then
+// those after it, one place earlier; bytes stored past the kept ones are
+// overwritten by the next step. Vectors with more CRs go byte by byte.
+__attribute__((target("avx2,popcnt"))) std::size_t copy_without_cr_avx2(const char* in,
+                                                                         const char* stop,
+                                                                         char* out) {
+  char* const start = out;
+  const __m256i cr = _mm256_set1_epi8('\r');
+  while (stop - in >= 65) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+    if ((mask & (mask - 1)) != 0) {
+      out += copy_without_cr_scalar(in, in + 32, out);
+      in += 32;
+      continue;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+    const auto keep = static_cast<std::size_t>(__builtin_ctzll(mask | (std::uint64_t{1} << 32)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + keep),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + keep + 1)));
+    out += 32 - __builtin_popcount(mask);
+    in += 32;
+  }
+  return static_cast<std::size_t>(out - start) + copy_without_cr_scalar(in, stop, out);
+}
+
+std::size_t copy_without_cr_sse2(const char* in, const char* stop, char* out) {
+  char* const start = out;
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (stop - in >= 33) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    if ((mask & (mask - 1)) != 0) {
+      out += copy_without_cr_scalar(in, in + 16, out);
+      in += 16;
+      continue;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const auto keep = static_cast<std::size_t>(__builtin_ctz(mask | (1u << 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + keep),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + keep + 1)));
+    out += 16 - (mask != 0 ? 1 : 0);
+    in += 16;
+  }
+  return static_cast<std::size_t>(out - start) + copy_without_cr_scalar(in, stop, out);
+}
+#endif
+
+std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
+#if defined(TAVRIN_X86)
+  return k_cpu_has_avx2 ? copy_without_cr_avx2(in, stop, out) : copy_without_cr_sse2(in, stop, out);
+#else
+  return copy_without_cr_scalar(in, stop, out);
+#endif
+}
 
 // Clears every bit from `from` on.
 void clear_from(std::vector<std::uint64_t>& bits, std::size_t from) {
@@ -26,7 +100,6 @@ void clear_from(std::vector<std::uint64_t>& bits, std::size_t from) {
 }
 
 #if defined(TAVRIN_X86)
-const bool k_cpu_has_avx2 = __builtin_cpu_supports("avx2");
 
 // The block scan for exactly N pairs, so that the compiler keeps every
 // comparison value in a register: one pass over the block gives the line
@@ -203,21 +276,18 @@ bool PieceReader::fill() {
     at_end_ = true;
   }
   // Drop carriage returns: a text with LF line ends has none and costs one
-  // memchr per block; CR LF text is compacted between its CRs.
-  char* out = static_cast<char*>(std::memchr(fresh, '\r', n));
-  if (out != nullptr) {
-    const char* in = out + 1;
-    const char* stop = fresh + n;
-    while (in < stop) {
-      const char* cr = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(stop - in)));
-      const char* run_end = cr != nullptr ? cr : stop;
-      std::memmove(out, in, static_cast<std::size_t>(run_end - in));
-      out += run_end - in;
-      in = run_end + 1;
-    }
-    n = static_cast<std::size_t>(out - fresh);
+  // memchr per block; CR LF text is copied without them into the spare
+  // buffer, which then takes the place of this one.
+  if (const void* cr = std::memchr(fresh, '\r', n)) {
+    const auto before = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
+    spare_.resize(buffer_.size());
+    std::memcpy(spare_.data(), buffer_.data(), before);
+    const std::size_t rest = copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
+    buffer_.swap(spare_);
+    end_ = before + rest;
+  } else {
+    end_ += n;
   }
-  end_ += n;
   index();
   return true;
 }

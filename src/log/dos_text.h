@@ -135,6 +135,7 @@ class PieceReader {
   std::size_t block_size_;
   const MarkSet* marks_;
   std::vector<char> buffer_;
+  std::vector<char> spare_;  // the other half of CR removal, sized at first use
   std::vector<std::uint64_t> newline_bits_;  // bit i: buffer_[i] is a line feed
   std::vector<std::uint64_t> mark_bits_;     // bit i: a pair stands at i
   std::size_t begin_ = 0;  // first unread byte

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,34 @@ TEST(PieceReader, ReadFailurePropagates) {
         },
         ReadFailure)
         << "after \"" << first << "\"";
+  }
+}
+
+// Carriage returns are removed a vector at a time; runs of them, CRs at
+// vector and block edges and CRs far from any line feed must all go, and
+// nothing else may move. The reference splits the text with CRs filtered
+// out beforehand.
+TEST(PieceReader, CarriageReturnsVanishWherever) {
+  std::mt19937 random(7);
+  std::string bytes;
+  while (bytes.size() < 100000) {
+    const auto roll = random() % 10;
+    if (roll < 3) {
+      bytes += std::string(1 + random() % 3, '\r');
+    } else if (roll < 5) {
+      bytes += "\r\n";
+    } else if (roll < 6) {
+      bytes += '\n';
+    } else {
+      bytes += std::string(1 + random() % 90, static_cast<char>('a' + random() % 26));
+    }
+  }
+  std::string filtered = bytes;
+  std::erase(filtered, '\r');
+  const Pieces expected = read_pieces(filtered, k_default_block_size);
+  for (std::size_t block : {1, 31, 32, 33, 64, 65, 97, 4096, 65536}) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(read_pieces(bytes, block), expected);
   }
 }
 
