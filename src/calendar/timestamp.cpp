@@ -11,13 +11,35 @@ namespace {
 
 constexpr std::int8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
+constexpr bool leap(int years_since_1900) {
+  const int y = 1900 + years_since_1900;
+  return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0);
+}
+
+// Days from 01/01/70 to the first day of 1970 + i, for the years that two
+// digits can name; the log reader converts two time stamps per session.
+constexpr auto k_year_days = [] {
+  std::array<std::int16_t, 31> days{};
+  for (int i = 1; i < 31; ++i) days[i] = static_cast<std::int16_t>(days[i - 1] + (leap(69 + i) ? 366 : 365));
+  return days;
+}();
+
+// Days of a common year before month i + 1.
+constexpr auto k_month_days = [] {
+  std::array<std::int16_t, 13> days{};
+  for (int m = 1; m < 13; ++m) days[m] = static_cast<std::int16_t>(days[m - 1] + k_month_length[m - 1]);
+  return days;
+}();
+
+// The two-digit field at `column`, 0 when the column is negative (absent),
+// -1 when its two characters are not both digits or not both there.
 int read_field(std::string_view text, int column) {
   if (column < 0) return 0;
   const auto at = static_cast<std::size_t>(column);
-  if (at + 2 > text.size()) throw FatalError(ErrorCode::InvalidDate);
+  if (at + 2 > text.size()) return -1;
   const unsigned tens = static_cast<unsigned char>(text[at]) - '0';
   const unsigned ones = static_cast<unsigned char>(text[at + 1]) - '0';
-  if (tens > 9 || ones > 9) throw FatalError(ErrorCode::InvalidDate);
+  if (tens > 9 || ones > 9) return -1;
   return static_cast<int>(tens * 10 + ones);
 }
 
@@ -32,8 +54,10 @@ Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int
   const int minute = read_field(text, minute_col);
   const int hour = read_field(text, hour_col);
 
+  // A field that is not two digits reads -1 and fails the range tests too.
   const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
-                     month <= 12 && hour <= 24 && minute <= 59 && second <= 59;
+                     month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
+                     second >= 0 && second <= 59 && year >= 0;
   if (!valid) throw FatalError(ErrorCode::InvalidDate);
   return timestamp_from_fields(day, month, year, second, minute, hour);
 }
@@ -44,35 +68,19 @@ Timestamp timestamp_from_fields(int day, int month, int year, int second, int mi
 }
 
 std::int16_t day_number(int day, int month, int year) {
-  // Years and months before the date, tabled: the log reader converts two
-  // time stamps per session.
-  static const auto k_year_days = [] {
-    std::array<std::int16_t, 31> days{};  // days from 1970 to the start of 70 + i
-    for (int i = 1; i < 31; ++i) days[i] = static_cast<std::int16_t>(days[i - 1] + (is_leap_year(69 + i) ? 366 : 365));
-    return days;
-  }();
-  static const auto k_month_days = [] {
-    std::array<std::int16_t, 13> days{};  // days of a common year before month i + 1
-    for (int m = 1; m < 13; ++m) days[m] = static_cast<std::int16_t>(days[m - 1] + k_month_length[m - 1]);
-    return days;
-  }();
   int n = day;
   if (year > 70 && year <= 100) {
     n += k_year_days[static_cast<std::size_t>(year - 70)];
   } else {
-    for (int y = 70; y < year; ++y) n += is_leap_year(y) ? 366 : 365;
+    for (int y = 70; y < year; ++y) n += leap(y) ? 366 : 365;
   }
   const int leap_reference = year >= 70 ? year : 70;
-  const int months = std::clamp(month, 1, 13) - 1;
-  n += k_month_days[static_cast<std::size_t>(months)];
-  if (month > 2 && is_leap_year(leap_reference)) ++n;
+  n += k_month_days[static_cast<std::size_t>(std::clamp(month, 1, 13) - 1)];
+  if (month > 2 && leap(leap_reference)) ++n;
   return static_cast<std::int16_t>(n);
 }
 
-bool is_leap_year(int years_since_1900) {
-  const int y = 1900 + years_since_1900;
-  return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0);
-}
+bool is_leap_year(int years_since_1900) { return leap(years_since_1900); }
 
 CalendarFields timestamp_to_calendar(Timestamp t) {
   // Floor division, so that the breakdown stays a calendar one for any value.

@@ -17,9 +17,9 @@ namespace {
 constexpr std::size_t k_name_column = 27;
 constexpr std::size_t k_name_length = 8;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_name_char(char c) {
+constexpr bool is_name_char(char c) {
   return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
@@ -36,14 +36,27 @@ bool marker_at(std::string_view piece, std::size_t start, std::string_view marke
 // marker's first punctuation byte, which is rare in a log line, rather than
 // on its first byte, which is often a blank; every occurrence has that byte
 // at the same place, so the first verified one is the first occurrence.
-std::size_t find_marker(std::string_view piece, std::string_view marker) {
-  std::size_t pivot = 0;
-  for (std::size_t i = 0; i < marker.size(); ++i) {
-    if (marker[i] != ' ' && !is_name_char(marker[i])) {
-      pivot = i;
-      break;
-    }
+struct Marker {
+  std::string_view text;
+  std::size_t pivot;  // the place of its first punctuation byte, else 0
+};
+
+constexpr Marker marker_of(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ' && !is_name_char(text[i])) return {text, i};
   }
+  return {text, 0};
+}
+
+constexpr Marker k_received_marker = marker_of(" : ");
+constexpr Marker k_created_marker = marker_of("ted (");
+constexpr Marker k_sent_marker = marker_of("ent (");
+
+double amount_after(std::string_view piece, const Marker& marker);
+
+std::size_t find_marker(std::string_view piece, const Marker& m) {
+  const std::string_view marker = m.text;
+  const std::size_t pivot = m.pivot;
   const char* p = piece.data();
   const std::size_t n = piece.size();
   std::size_t i = pivot;
@@ -89,11 +102,11 @@ class LogPass {
           break;
         case LineKind::PacketCreated:
           charge(&NodeRecord::bytes_created, &RunTotals::bytes_created,
-                 amount_after_marker(piece, "ted ("));
+                 amount_after(piece, k_created_marker));
           break;
         case LineKind::PacketSent:
           charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent,
-                 amount_after_marker(piece, "ent ("));
+                 amount_after(piece, k_sent_marker));
           break;
         default:
           break;
@@ -157,7 +170,7 @@ class LogPass {
     state_.current_node = slot;
     NodeRecord& node = table_[static_cast<std::size_t>(slot)];
     ++node.times_on;
-    const double amount = amount_after_marker(piece, " : ");
+    const double amount = amount_after(piece, k_received_marker);
     node.bytes_received += amount;
     totals_.bytes_received += amount;
     return true;
@@ -193,6 +206,12 @@ std::string_view node_name_from_line(std::string_view piece) {
 
 double amount_after_marker(std::string_view piece, std::string_view marker) {
   if (marker.empty()) return 0.0;
+  return amount_after(piece, marker_of(marker));
+}
+
+namespace {
+
+double amount_after(std::string_view piece, const Marker& marker) {
   const std::size_t at = find_marker(piece, marker);
   if (at == std::string_view::npos) return 0.0;
   std::size_t i = at;
@@ -220,5 +239,7 @@ double amount_after_marker(std::string_view piece, std::string_view marker) {
   if (result.ec == std::errc::result_out_of_range) return HUGE_VAL;
   return value;
 }
+
+}  // namespace
 
 }  // namespace tavrin
