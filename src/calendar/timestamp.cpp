@@ -31,36 +31,13 @@ constexpr auto k_month_days = [] {
   return days;
 }();
 
-// The two-digit field at `column`, 0 when the column is negative (absent),
-// -1 when its two characters are not both digits or not both there.
-int read_field(std::string_view text, int column) {
-  if (column < 0) return 0;
-  const auto at = static_cast<std::size_t>(column);
-  if (at + 2 > text.size()) return -1;
-  const unsigned tens = static_cast<unsigned char>(text[at]) - '0';
-  const unsigned ones = static_cast<unsigned char>(text[at + 1]) - '0';
-  if (tens > 9 || ones > 9) return -1;
-  return static_cast<int>(tens * 10 + ones);
-}
-
 }  // namespace
 
-Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int year_col,
-                          int hour_col, int minute_col, int second_col) {
-  const int day = read_field(text, day_col);
-  const int month = read_field(text, month_col);
-  const int year = read_field(text, year_col);
-  const int second = read_field(text, second_col);
-  const int minute = read_field(text, minute_col);
-  const int hour = read_field(text, hour_col);
+namespace calendar_detail {
 
-  // A field that is not two digits reads -1 and fails the range tests too.
-  const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
-                     month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
-                     second >= 0 && second <= 59 && year >= 0;
-  if (!valid) throw FatalError(ErrorCode::InvalidDate);
-  return timestamp_from_fields(day, month, year, second, minute, hour);
-}
+void invalid_date() { throw FatalError(ErrorCode::InvalidDate); }
+
+}  // namespace calendar_detail
 
 Timestamp timestamp_from_fields(int day, int month, int year, int second, int minute, int hour) {
   const std::int32_t days = day_number(day, month, year) - 1;

@@ -6,6 +6,7 @@
 // and the operators' configuration files have always had it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,13 +23,48 @@ struct CalendarFields {
   std::int16_t second;
 };
 
+Timestamp timestamp_from_fields(int day, int month, int year, int second, int minute, int hour);
+
+namespace calendar_detail {
+
+[[noreturn]] void invalid_date();
+
+// The two-digit field at `column`, 0 when the column is negative (absent),
+// -1 when its two characters are not both digits or not both there.
+inline int read_field(std::string_view text, int column) {
+  if (column < 0) return 0;
+  const auto at = static_cast<std::size_t>(column);
+  if (at + 2 > text.size()) return -1;
+  const unsigned tens = static_cast<unsigned char>(text[at]) - 48u;
+  const unsigned ones = static_cast<unsigned char>(text[at + 1]) - 48u;
+  if (tens > 9 || ones > 9) return -1;
+  return static_cast<int>(tens * 10 + ones);
+}
+
+}  // namespace calendar_detail
+
 // Reads the two-digit fields of `text` at the given columns; a negative
 // column means the field is absent and reads "00". Throws FatalError
-// (InvalidDate) when a field is not two digits or is out of range.
-Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int year_col,
-                          int hour_col, int minute_col, int second_col);
+// (InvalidDate) when a field is not two digits or is out of range. Inline,
+// so that a caller with fixed columns gets the checks folded for them: the
+// log reader converts two time stamps per session.
+inline Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int year_col,
+                                 int hour_col, int minute_col, int second_col) {
+  using calendar_detail::read_field;
+  const int day = read_field(text, day_col);
+  const int month = read_field(text, month_col);
+  const int year = read_field(text, year_col);
+  const int second = read_field(text, second_col);
+  const int minute = read_field(text, minute_col);
+  const int hour = read_field(text, hour_col);
 
-Timestamp timestamp_from_fields(int day, int month, int year, int second, int minute, int hour);
+  // A field that is not two digits reads -1 and fails the range tests too.
+  const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
+                     month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
+                     second >= 0 && second <= 59 && year >= 0;
+  if (!valid) calendar_detail::invalid_date();
+  return timestamp_from_fields(day, month, year, second, minute, hour);
+}
 
 // Days counted from 01/01/70, which is day 1.
 std::int16_t day_number(int day, int month, int year);

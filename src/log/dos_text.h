@@ -98,6 +98,12 @@ class PieceReader {
     return true;
   }
 
+  // Calls `handle(piece, marks)` for every piece to the end of the text.
+  // The same pieces as next() gives, in a loop that keeps its place in
+  // registers.
+  template <typename Handle>
+  void for_each(Handle&& handle);
+
  private:
   bool next_slow(std::string_view& piece, PieceMarks& marks);
 
@@ -108,6 +114,13 @@ class PieceReader {
     // (x << 1) << (63 - shift) is x << (64 - shift), and 0 when shift is 0.
     return {(bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift)),
             (bits[word + 1] >> shift) | ((bits[word + 2] << 1) << (63 - shift))};
+  }
+
+  // The 64 bits of `bits` from bit `at` on.
+  static std::uint64_t word_at(const std::uint64_t* bits, std::size_t at) {
+    const std::size_t word = at >> 6;
+    const unsigned shift = at & 63;
+    return (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
   }
 
   // Hands out the next `length` bytes as a piece, with their marks.
@@ -142,5 +155,46 @@ class PieceReader {
   std::size_t end_ = 0;    // one past the last byte of text in the buffer
   bool at_end_ = false;    // the source is exhausted or a 0x1A was met
 };
+
+template <typename Handle>
+void PieceReader::for_each(Handle&& handle) {
+  std::string_view piece;
+  PieceMarks marks;
+  for (;;) {
+    // Pieces that end within the next 80 bytes, from the bits alone.
+    const char* data = buffer_.data();
+    const std::uint64_t* newline_bits = newline_bits_.data();
+    const std::uint64_t* mark_bits = mark_bits_.data();
+    const std::size_t min_length = marks_ != nullptr ? marks_->min_length : ~std::size_t{0};
+    std::size_t at = begin_;
+    for (;;) {
+      std::uint64_t newlines = word_at(newline_bits, at);
+      std::size_t length;
+      if (newlines != 0) {
+        length = static_cast<std::size_t>(__builtin_ctzll(newlines)) + 1;
+      } else {
+        newlines = word_at(newline_bits, at + 64) & 0xFFFF;
+        if (newlines == 0) break;
+        length = 65 + static_cast<std::size_t>(__builtin_ctzll(newlines));
+      }
+      PieceMarks found;
+      if (length >= min_length) {
+        const std::size_t count = length - min_length + 1;  // at most 66
+        const std::uint64_t low = word_at(mark_bits, at);
+        if (count < 64) {
+          found.low = low & ((std::uint64_t{1} << count) - 1);
+        } else {
+          found.low = low;
+          found.high = word_at(mark_bits, at + 64) & ((std::uint64_t{1} << (count - 64)) - 1);
+        }
+      }
+      begin_ = at + length;
+      handle(std::string_view(data + at, length), found);
+      at += length;
+    }
+    if (!next_slow(piece, marks)) return;
+    handle(piece, marks);
+  }
+}
 
 }  // namespace tavrin

@@ -86,62 +86,53 @@ class LogPass {
       : pieces_(file, block_size, &event_marks()), config_(config), table_(table), totals_(totals), state_(state) {}
 
   void run() {
-    std::string_view piece;
-    PieceMarks marks;
-    while (next(piece, marks)) {
-      if (!marks.any()) continue;
-      switch (classify_event(piece, marks)) {
-        case LineKind::SessionStarted:
-          if (!session_started(piece)) return;
-          break;
-        case LineKind::SessionComplete:
-          session_complete(piece);
-          break;
-        case LineKind::PacketReceivedFrom:
-          if (!packet_received(piece)) return;
-          break;
-        case LineKind::PacketCreated:
-          charge(&NodeRecord::bytes_created, &RunTotals::bytes_created,
-                 amount_after(piece, k_created_marker));
-          break;
-        case LineKind::PacketSent:
-          charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent,
-                 amount_after(piece, k_sent_marker));
-          break;
-        default:
-          break;
-      }
-    }
+    pieces_.for_each([this](std::string_view piece, const PieceMarks& marks) {
+      ++line_number_;
+      if (marks.any()) handle(piece, marks);
+    });
   }
 
  private:
-  bool next(std::string_view& piece, PieceMarks& marks) {
-    if (!pieces_.next(piece, marks)) return false;
-    ++line_number_;
-    return true;
+  void handle(std::string_view piece, const PieceMarks& marks) {
+    const LineKind kind = classify_event(piece, marks);
+    if (skipping_) {
+      // The Session Complete line that ends a skip is consumed unread.
+      if (kind == LineKind::SessionComplete) skipping_ = false;
+      return;
+    }
+    switch (kind) {
+      case LineKind::SessionStarted:
+        session_started(piece);
+        break;
+      case LineKind::SessionComplete:
+        session_complete(piece);
+        break;
+      case LineKind::PacketReceivedFrom:
+        packet_received(piece);
+        break;
+      case LineKind::PacketCreated:
+        charge(&NodeRecord::bytes_created, &RunTotals::bytes_created,
+               amount_after(piece, k_created_marker));
+        break;
+      case LineKind::PacketSent:
+        charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent, amount_after(piece, k_sent_marker));
+        break;
+      default:
+        break;
+    }
   }
 
   // Passes over everything up to and including the next Session Complete
-  // line. False when the file ends first.
-  bool skip_to_session_end() {
-    std::string_view piece;
-    PieceMarks marks;
-    while (next(piece, marks)) {
-      if (marks.any() && classify_event(piece, marks) == LineKind::SessionComplete) {
-        return true;
-      }
-    }
-    return false;
-  }
+  // line, or to the end of the file, whatever the lines in between hold.
+  void skip_to_session_end() { skipping_ = true; }
 
-  bool session_started(std::string_view piece) {
+  void session_started(std::string_view piece) {
     const Timestamp t = log_time(piece);
     if (!in_date_range(config_, t)) return skip_to_session_end();
     if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_);
     state_.session_open = true;
     ++totals_.sessions;
     state_.session_start = t;
-    return true;
   }
 
   void session_complete(std::string_view piece) {
@@ -157,7 +148,7 @@ class LogPass {
     state_.session_open = false;
   }
 
-  bool packet_received(std::string_view piece) {
+  void packet_received(std::string_view piece) {
     const std::string_view name = node_name_from_line(piece);
     if (!node_selected(config_, name)) {
       // Only a counted session is taken back off the count, so the session
@@ -173,7 +164,6 @@ class LogPass {
     const double amount = amount_after(piece, k_received_marker);
     node.bytes_received += amount;
     totals_.bytes_received += amount;
-    return true;
   }
 
   void charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount) {
@@ -187,6 +177,7 @@ class LogPass {
   RunTotals& totals_;
   ReaderState& state_;
   std::int64_t line_number_ = 0;  // pieces read from this file
+  bool skipping_ = false;  // inside a session that is not counted
 };
 
 }  // namespace
