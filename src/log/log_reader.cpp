@@ -1,5 +1,6 @@
 #include "log/log_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -23,6 +24,13 @@ constexpr bool is_name_char(char c) {
   return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// is_name_char for every byte, looked up rather than tested.
+constexpr auto k_name_chars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_name_char(static_cast<char>(c));
+  return table;
+}();
+
 // Where `piece` holds `marker` at `start`, byte for byte.
 bool marker_at(std::string_view piece, std::size_t start, std::string_view marker) {
   if (start + marker.size() > piece.size()) return false;
@@ -39,13 +47,19 @@ bool marker_at(std::string_view piece, std::size_t start, std::string_view marke
 struct Marker {
   std::string_view text;
   std::size_t pivot;  // the place of its first punctuation byte, else 0
+  std::size_t lead;   // how many of its first bytes are neither digits nor points
 };
 
 constexpr Marker marker_of(std::string_view text) {
+  Marker m{text, 0, 0};
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ' && !is_name_char(text[i])) return {text, i};
+    if (text[i] != ' ' && !is_name_char(text[i])) {
+      m.pivot = i;
+      break;
+    }
   }
-  return {text, 0};
+  while (m.lead < text.size() && !is_digit(text[m.lead]) && text[m.lead] != '.') ++m.lead;
+  return m;
 }
 
 constexpr Marker k_received_marker = marker_of(" : ");
@@ -191,7 +205,7 @@ std::string_view node_name_from_line(std::string_view piece) {
   if (piece.size() <= k_name_column) return {};
   const std::string_view field = piece.substr(k_name_column, k_name_length);
   std::size_t n = 0;
-  while (n < field.size() && is_name_char(field[n])) ++n;
+  while (n < field.size() && k_name_chars[static_cast<unsigned char>(field[n])]) ++n;
   return field.substr(0, n);
 }
 
@@ -205,7 +219,9 @@ namespace {
 double amount_after(std::string_view piece, const Marker& marker) {
   const std::size_t at = find_marker(piece, marker);
   if (at == std::string_view::npos) return 0.0;
-  std::size_t i = at;
+  // The number begins at the first digit or point from the marker's start;
+  // the marker's own leading bytes are known to be neither.
+  std::size_t i = at + marker.lead;
   while (i < piece.size() && !is_digit(piece[i]) && piece[i] != '.') ++i;
 
   const std::size_t start = i;

@@ -9,7 +9,13 @@ namespace tavrin {
 
 std::uint64_t NodeTable::pack(std::string_view name) {
   std::uint64_t key = 0;
-  std::memcpy(&key, name.data(), std::min<std::size_t>(name.size(), 8));
+  if (name.size() >= 8) {
+    std::memcpy(&key, name.data(), 8);
+  } else {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    }
+  }
   return key;
 }
 
