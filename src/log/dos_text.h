@@ -161,22 +161,25 @@ void PieceReader::for_each(Handle&& handle) {
   std::string_view piece;
   PieceMarks marks;
   for (;;) {
-    // Pieces that end within the next 80 bytes, from the bits alone.
+    // Lines of at most 80 bytes, taken from the line-feed bits a word at a
+    // time; anything else (a long line, the end of the buffer) goes through
+    // next_slow() once and the loop starts over. The place is kept in `at`
+    // and stored back only then: `handle` does not touch the reader.
     const char* data = buffer_.data();
     const std::uint64_t* newline_bits = newline_bits_.data();
     const std::uint64_t* mark_bits = mark_bits_.data();
     const std::size_t min_length = marks_ != nullptr ? marks_->min_length : ~std::size_t{0};
+    const std::size_t words = (end_ + 63) >> 6;
     std::size_t at = begin_;
+    std::size_t word = at >> 6;
+    std::uint64_t pending = word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
     for (;;) {
-      std::uint64_t newlines = word_at(newline_bits, at);
-      std::size_t length;
-      if (newlines != 0) {
-        length = static_cast<std::size_t>(__builtin_ctzll(newlines)) + 1;
-      } else {
-        newlines = word_at(newline_bits, at + 64) & 0xFFFF;
-        if (newlines == 0) break;
-        length = 65 + static_cast<std::size_t>(__builtin_ctzll(newlines));
-      }
+      while (pending == 0 && word + 1 < words) pending = newline_bits[++word];
+      if (pending == 0) break;
+      const std::size_t newline = (word << 6) + static_cast<std::size_t>(__builtin_ctzll(pending));
+      const std::size_t length = newline - at + 1;
+      if (length > k_piece_length) break;
+      pending &= pending - 1;
       PieceMarks found;
       if (length >= min_length) {
         const std::size_t count = length - min_length + 1;  // at most 66
@@ -188,10 +191,10 @@ void PieceReader::for_each(Handle&& handle) {
           found.high = word_at(mark_bits, at + 64) & ((std::uint64_t{1} << (count - 64)) - 1);
         }
       }
-      begin_ = at + length;
       handle(std::string_view(data + at, length), found);
-      at += length;
+      at = newline + 1;
     }
+    begin_ = at;
     if (!next_slow(piece, marks)) return;
     handle(piece, marks);
   }
