@@ -1,6 +1,8 @@
 #include "log/log_reader.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 
@@ -216,6 +218,44 @@ double amount_after_marker(std::string_view piece, std::string_view marker) {
 
 namespace {
 
+// How many of the 8 bytes at `p` are digits before the first that is not,
+// with their value in `value`. The eight bytes are tested and converted at
+// once: a digit is a byte whose high nibble is 3 and low nibble below 10.
+std::size_t leading_digits(const char* p, std::uint64_t& value) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p, 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    value = 0;
+    std::size_t n = 0;
+    while (n < 8 && is_digit(p[n])) value = value * 10 + static_cast<unsigned>(p[n++] - '0');
+    return n;
+  }
+  const std::uint64_t t = chunk ^ 0x3030303030303030ULL;
+  const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
+  const std::uint64_t not_digit =
+      (t & 0xF0F0F0F0F0F0F0F0ULL) | ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+  const std::size_t n = not_digit == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(not_digit)) / 8;
+  if (n == 0) {
+    value = 0;
+    return 0;
+  }
+  // The n digits moved to the top bytes, zeros in front of them, then
+  // pairs, quads and octets of digits combined.
+  std::uint64_t v = low << (8 * (8 - n));
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+  value = v;
+  return n;
+}
+
+// The same, moving `position` past the digits.
+std::size_t leading_digits(const char* p, std::uint64_t& value, std::size_t& position) {
+  const std::size_t n = leading_digits(p, value);
+  position += n;
+  return n;
+}
+
 double amount_after(std::string_view piece, const Marker& marker) {
   const std::size_t at = find_marker(piece, marker);
   if (at == std::string_view::npos) return 0.0;
@@ -226,7 +266,10 @@ double amount_after(std::string_view piece, const Marker& marker) {
 
   const std::size_t start = i;
   std::uint64_t whole = 0;
-  while (i < piece.size() && is_digit(piece[i])) {
+  // Up to eight digits at once, the usual size of an amount; the rest, if
+  // any, one by one.
+  const bool run_on = piece.size() - i < 8 || leading_digits(piece.data() + i, whole, i) == 8;
+  while (run_on && i < piece.size() && is_digit(piece[i])) {
     whole = whole * 10 + static_cast<unsigned>(piece[i] - '0');
     ++i;
   }

@@ -432,6 +432,26 @@ TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
   }
 }
 
+// Amounts of every length up to 12 digits, ended by every kind of byte and
+// followed by enough text for the eight-at-a-time conversion, or by none.
+TEST(AmountAfterMarker, EveryLengthAndEnding) {
+  const std::string endings[] = {"", " bytes)", ")", ":", "/", "\x80xxxxxxxx", "\xB5yyyyyyyy",
+                                 "\x3Azzzzzzzzz", ",123 bytes", ".", ".5 more text", "\0" "9999999"s};
+  std::string digits;
+  for (int length = 1; length <= 12; ++length) {
+    digits += static_cast<char>('0' + (length * 7) % 10);
+    for (const std::string& ending : endings) {
+      const std::string piece = "01/01/92  10:00  Packet Successfully Sent (" + digits + ending;
+      std::string number = digits;
+      if (ending.size() >= 2 && ending[0] == '.' && ending[1] >= '0' && ending[1] <= '9') {
+        number += ending.substr(0, 2);
+      }
+      EXPECT_EQ(amount_after_marker(piece, "ent ("), std::strtod(number.c_str(), nullptr))
+          << digits << " then " << ending;
+    }
+  }
+}
+
 // A log of a few hundred lines, and what reading it must give.
 struct VariedLog {
   std::string text;
