@@ -123,22 +123,32 @@ class PieceReader {
     return (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
   }
 
+  // The marks of the piece of `length` bytes at `at`: those at positions
+  // from which `min_length` bytes remain.
+  static PieceMarks marks_at(const std::uint64_t* bits, std::size_t at, std::size_t length,
+                             std::size_t min_length) {
+    PieceMarks marks;
+    if (length < min_length) return marks;
+    const std::size_t count = length - min_length + 1;  // at most 80
+    const std::uint64_t low = word_at(bits, at);
+    if (count < 64) {
+      marks.low = low & ((std::uint64_t{1} << count) - 1);
+    } else {
+      marks.low = low;
+      marks.high = word_at(bits, at + 64) & ((std::uint64_t{1} << (count - 64)) - 1);
+    }
+    return marks;
+  }
+
+  std::size_t min_length() const { return marks_ != nullptr ? marks_->min_length : ~std::size_t{0}; }
+
   // Hands out the next `length` bytes as a piece, with their marks.
   void take(std::size_t length, std::string_view& piece, PieceMarks& marks) {
     piece = std::string_view(buffer_.data() + begin_, length);
-    marks = PieceMarks{};
-    if (marks_ != nullptr && length >= marks_->min_length) {
-      const PieceMarks bits = window_at(mark_bits_.data());
-      const std::size_t count = length - marks_->min_length + 1;  // at most 66
-      if (count >= 64) {
-        marks.low = bits.low;
-        marks.high = bits.high & ((std::uint64_t{1} << (count - 64)) - 1);
-      } else {
-        marks.low = bits.low & ((std::uint64_t{1} << count) - 1);
-      }
-    }
+    marks = marks_at(mark_bits_.data(), begin_, length, min_length());
     begin_ += length;
   }
+
   // Reads another block behind the unread bytes; false when the source is done.
   bool fill();
   // Finds the line feeds and the marks of the whole buffer.
@@ -168,7 +178,7 @@ void PieceReader::for_each(Handle&& handle) {
     const char* data = buffer_.data();
     const std::uint64_t* newline_bits = newline_bits_.data();
     const std::uint64_t* mark_bits = mark_bits_.data();
-    const std::size_t min_length = marks_ != nullptr ? marks_->min_length : ~std::size_t{0};
+    const std::size_t shortest = min_length();
     const std::size_t words = (end_ + 63) >> 6;
     std::size_t at = begin_;
     std::size_t word = at >> 6;
@@ -180,18 +190,7 @@ void PieceReader::for_each(Handle&& handle) {
       const std::size_t length = newline - at + 1;
       if (length > k_piece_length) break;
       pending &= pending - 1;
-      PieceMarks found;
-      if (length >= min_length) {
-        const std::size_t count = length - min_length + 1;  // at most 66
-        const std::uint64_t low = word_at(mark_bits, at);
-        if (count < 64) {
-          found.low = low & ((std::uint64_t{1} << count) - 1);
-        } else {
-          found.low = low;
-          found.high = word_at(mark_bits, at + 64) & ((std::uint64_t{1} << (count - 64)) - 1);
-        }
-      }
-      handle(std::string_view(data + at, length), found);
+      handle(std::string_view(data + at, length), marks_at(mark_bits, at, length, shortest));
       at = newline + 1;
     }
     begin_ = at;
