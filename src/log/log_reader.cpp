@@ -42,10 +42,7 @@ bool marker_at(std::string_view piece, std::size_t start, std::string_view marke
   return true;
 }
 
-// The first occurrence of `marker` in `piece`. The search runs on the
-// marker's first punctuation byte, which is rare in a log line, rather than
-// on its first byte, which is often a blank; every occurrence has that byte
-// at the same place, so the first verified one is the first occurrence.
+// A marker that an amount follows, with what its search needs to know.
 struct Marker {
   std::string_view text;
   std::size_t pivot;  // the place of its first punctuation byte, else 0
@@ -68,8 +65,13 @@ constexpr Marker k_received_marker = marker_of(" : ");
 constexpr Marker k_created_marker = marker_of("ted (");
 constexpr Marker k_sent_marker = marker_of("ent (");
 
+// The amount after the first occurrence of `marker` in `piece`.
 double amount_after(std::string_view piece, const Marker& marker);
 
+// The first occurrence of `marker` in `piece`. The search runs on the
+// marker's first punctuation byte, which is rare in a log line, rather than
+// on its first byte, which is often a blank; every occurrence has that byte
+// at the same place, so the first verified one is the first occurrence.
 std::size_t find_marker(std::string_view piece, const Marker& m) {
   const std::string_view marker = m.text;
   const std::size_t pivot = m.pivot;
@@ -286,7 +288,12 @@ double amount_after(std::string_view piece, const Marker& marker) {
   double value = 0.0;
   const auto result = std::from_chars(piece.data() + start, piece.data() + end, value,
                                       std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range) return HUGE_VAL;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Past the range of a double (which no piece of 80 characters can hold):
+    // a number with a nonzero whole part overflowed, any other underflowed.
+    const std::string_view whole_part = piece.substr(start, whole_digits);
+    return whole_part.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0.0;
+  }
   return value;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -430,6 +431,14 @@ TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
     EXPECT_EQ(amount_after_marker("x : "s + number + " bytes", " : "), std::strtod(number, nullptr))
         << number;
   }
+}
+
+// Numbers beyond a double's range cannot stand in a piece of 80 characters,
+// but the conversion still gives the nearest value for them.
+TEST(AmountAfterMarker, BeyondTheRangeOfADouble) {
+  EXPECT_EQ(amount_after_marker("x : " + std::string(400, '9'), " : "), HUGE_VAL);
+  EXPECT_EQ(amount_after_marker("x : 0." + std::string(400, '0') + "1", " : "), 0.0);
+  EXPECT_EQ(amount_after_marker("x : 000." + std::string(400, '0') + "1", " : "), 0.0);
 }
 
 // Amounts of every length up to 12 digits, ended by every kind of byte and
