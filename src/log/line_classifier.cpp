@@ -9,9 +9,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace tavrin {
 
@@ -105,45 +102,6 @@ constexpr bool fits_vector_scan(const AnchorSet<N>& set) {
 }
 static_assert(fits_vector_scan(k_event_anchors) && fits_vector_scan(k_keyword_anchors));
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TAVRIN_HAVE_AVX2_PATH 1
-const bool k_cpu_has_avx2 = __builtin_cpu_supports("avx2");
-
-// The AVX2 form of the scan below: 32 positions a step.
-template <std::size_t N, typename Hit>
-__attribute__((target("avx2"))) bool find_anchors_avx2(const char* p, std::size_t n,
-                                                       std::size_t last, const AnchorSet<N>& set,
-                                                       Hit& hit) {
-  const std::size_t reach = 32 + set.max_offset();
-  std::size_t i = 0;
-  unsigned skip = 0;
-  for (;;) {
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    __m256i any = _mm256_setzero_si256();
-    for (const Anchor& a : set.anchors) {
-      const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + a.offset));
-      any = _mm256_or_si256(any, _mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(a.first)),
-                                                  _mm256_cmpeq_epi8(there, _mm256_set1_epi8(a.second))));
-    }
-    auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(any));
-    mask = skip >= 32 ? 0 : mask >> skip << skip;
-    for (; mask != 0; mask &= mask - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (at <= last && hit(at)) return true;
-    }
-    const std::size_t next = i + 32;
-    if (next > last) return false;
-    if (next + reach <= n) {
-      i = next;
-    } else {
-      // A final step that overlaps the one before covers the line's end.
-      i = n - reach;
-      skip = static_cast<unsigned>(next - i);
-    }
-  }
-}
-#endif
-
 // Calls `hit(position)` for every position of `line` where an anchor stands
 // and a keyword of the set could still fit, in increasing order, until `hit`
 // returns true. Returns whether it did.
@@ -153,9 +111,6 @@ bool find_anchors(std::string_view line, const AnchorSet<N>& set, Hit&& hit) {
   const std::size_t n = line.size();
   if (n < set.min_length) return false;
   const std::size_t last = n - set.min_length;  // the last position worth a look
-#if defined(TAVRIN_HAVE_AVX2_PATH)
-  if (k_cpu_has_avx2 && n >= 32 + set.max_offset()) return find_anchors_avx2(p, n, last, set, hit);
-#endif
 #if defined(__SSE2__)
   // Sixteen positions per step; each step reads `reach` bytes. A final step
   // that overlaps the one before covers the line's end, since
