@@ -37,8 +37,20 @@ struct RunState {
   ReaderState reader;
 };
 
-// Hands the file at `path` to `reader`. A file that cannot be opened, or
-// whose reading fails part way, ends the run after the usage text.
+// Hands an open file to `reader`. A reading that fails part way ends the
+// run as a file that cannot be opened does: usage text, then `failure`.
+template <typename Reader>
+void read_opened(Platform& platform, ByteSource& file, ErrorCode failure, Reader&& reader) {
+  try {
+    reader(file);
+  } catch (const ReadFailure&) {
+    print_usage(platform.out);
+    throw FatalError(failure);
+  }
+}
+
+// Opens the file at `path` and hands it to `reader`; a file that cannot be
+// opened ends the run after the usage text.
 template <typename Reader>
 void read_file(Platform& platform, const std::string& path, ErrorCode failure, Reader&& reader) {
   std::unique_ptr<ByteSource> file = platform.files.open(path);
@@ -46,12 +58,7 @@ void read_file(Platform& platform, const std::string& path, ErrorCode failure, R
     print_usage(platform.out);
     throw FatalError(failure);
   }
-  try {
-    reader(*file);
-  } catch (const ReadFailure&) {
-    print_usage(platform.out);
-    throw FatalError(failure);
-  }
+  read_opened(platform, *file, failure, reader);
 }
 
 int run_sequence(std::span<const std::string> arguments, Platform& platform) {
@@ -82,12 +89,7 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform) {
     state.config_path = k_default_config;
     if (std::unique_ptr<ByteSource> file = platform.files.open(state.config_path)) {
       state.config_read = true;
-      try {
-        read_config(*file);
-      } catch (const ReadFailure&) {
-        print_usage(out);
-        throw FatalError(ErrorCode::ConfigOpen);
-      }
+      read_opened(platform, *file, ErrorCode::ConfigOpen, read_config);
     }
   }
 
