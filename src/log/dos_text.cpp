@@ -92,11 +92,15 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
 #endif
 }
 
-// Clears every bit from `from` on.
-void clear_from(std::vector<std::uint64_t>& bits, std::size_t from) {
+// Clears the bits from `from` on that a piece can look at: the pieces of a
+// text that ends at `end` read no further than two words past the word of
+// `end`. Clearing no more keeps a fill after a short read (a pipe) cheap.
+void clear_from(std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end) {
   const std::size_t w = from >> 6;
   bits[w] &= (std::uint64_t{1} << (from & 63)) - 1;
-  std::fill(bits.begin() + static_cast<std::ptrdiff_t>(w) + 1, bits.end(), 0);
+  const std::size_t stop = std::min(bits.size(), (end >> 6) + 4);
+  std::fill(bits.begin() + static_cast<std::ptrdiff_t>(w) + 1,
+            bits.begin() + static_cast<std::ptrdiff_t>(stop), 0);
 }
 
 #if defined(TAVRIN_X86)
@@ -308,12 +312,12 @@ void PieceReader::index() {
   // Bytes past the text are stale: nothing there is a line feed, and a pair
   // whose second byte lies past the text is unknown, which no piece asks
   // about since its marks end min_length before its end.
-  clear_from(newline_bits_, end_);
+  clear_from(newline_bits_, end_, end_);
   std::size_t reach = 0;
   for (std::size_t k = 0; marks_ != nullptr && k < marks_->count; ++k) {
     reach = std::max<std::size_t>(reach, marks_->pairs[k].offset);
   }
-  clear_from(mark_bits_, end_ > reach ? end_ - reach : 0);
+  clear_from(mark_bits_, end_ > reach ? end_ - reach : 0, end_);
 }
 
 }  // namespace tavrin
