@@ -18,7 +18,7 @@
 #include "config/run_config.h"
 #include "driver/fatal_error.h"
 #include "fuzz_support.h"
-#include "log/dos_text.h"
+#include "platform/piece_reader.h"
 #include "log/log_reader.h"
 #include "log/node_table.h"
 

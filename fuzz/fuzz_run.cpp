@@ -17,8 +17,8 @@
 
 #include "driver/run.h"
 #include "fuzz_support.h"
-#include "log/dos_text.h"
-#include "report/sink.h"
+#include "platform/piece_reader.h"
+#include "platform/output.h"
 
 namespace {
 

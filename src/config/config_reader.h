@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/run_config.h"
-#include "log/dos_text.h"
+#include "platform/piece_reader.h"
 
 namespace tavrin {
 

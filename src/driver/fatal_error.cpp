@@ -1,7 +1,5 @@
 #include "driver/fatal_error.h"
 
-#include "version.h"
-
 namespace tavrin {
 
 FatalError::FatalError(ErrorCode code, std::int64_t line_number)
@@ -32,22 +30,15 @@ std::string error_text(ErrorCode code, std::int64_t line_number) {
       return "The dollar value exceeds program limits.\n\n";
     case ErrorCode::WriteFailed:
     case ErrorCode::NoArguments:
+    case ErrorCode::InvalidOption:
       break;
   }
   return {};
 }
 
-void print_banner(Sink& out) {
-  out.write("\nTAVRIN version ");
-  out.write(k_version);
-  out.write("\n");
-  out.write("\n\n");
-}
-
-void print_usage(Sink& out) {
-  out.write("Usage: TAVRIN Quorvixlog <Quorvixlog2...> </cconfigfile>\n\n");
-  out.write("     switches:");
-  out.write("  /c - configuration file\n\n");
+int exit_status(ErrorCode code) {
+  if (code == ErrorCode::InvalidOption) return static_cast<int>(ErrorCode::EndBeforeBegin);
+  return static_cast<int>(code);
 }
 
 }  // namespace tavrin

@@ -1,16 +1,13 @@
-// The errors that end a run, and the two fixed texts of the command line:
-// the banner that opens every run and the usage text.
+// The errors that end a run.
 //
 // An error is raised as a FatalError where it is found and handled once, by
 // the run driver, which prints error_text(), the BEL byte, and ends the run
-// with the code as exit status.
+// with exit_status(code).
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-
-#include "report/sink.h"
 
 namespace tavrin {
 
@@ -25,6 +22,7 @@ enum class ErrorCode : int {
   NoArguments = 8,
   EndBeforeBegin = 9,
   DollarsTooLarge = 10,
+  InvalidOption = 11,  // ends with status 9; the driver prints its message
 };
 
 class FatalError : public std::runtime_error {
@@ -42,9 +40,9 @@ class FatalError : public std::runtime_error {
 // The message printed for a code; empty for a code that has none.
 std::string error_text(ErrorCode code, std::int64_t line_number);
 
-inline constexpr char k_bel = '\x07';
+// The exit status a run that ends with `code` returns.
+int exit_status(ErrorCode code);
 
-void print_banner(Sink& out);
-void print_usage(Sink& out);
+inline constexpr char k_bel = '\x07';
 
 }  // namespace tavrin

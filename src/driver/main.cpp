@@ -1,18 +1,15 @@
 // tavrin: prints the hub's activity report for the relay logs it is given.
-#include <csignal>
 #include <string>
 #include <vector>
 
-#include "driver/disk_files.h"
 #include "driver/run.h"
-#include "report/sink.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
-  // A reader that closes the pipe early ends the run the usual way.
-  std::signal(SIGPIPE, SIG_DFL);
+  tavrin::prepare_process_signals();
   const std::vector<std::string> arguments(argv, argv + argc);
-  tavrin::FdSink out(1);
-  tavrin::FdSink err(2);
+  tavrin::StreamSink out(tavrin::StandardStream::Output);
+  tavrin::StreamSink err(tavrin::StandardStream::Error);
   tavrin::DiskFiles files;
   tavrin::Platform platform{out, err, files, tavrin::local_time_now};
   return tavrin::run(arguments, platform);

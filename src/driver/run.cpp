@@ -1,10 +1,10 @@
 #include "driver/run.h"
 
-#include <ctime>
-
 #include "config/config_reader.h"
 #include "config/run_config.h"
 #include "driver/fatal_error.h"
+#include "driver/usage_text.h"
+#include "report/activity_report.h"
 #include "log/log_reader.h"
 #include "log/node_table.h"
 
@@ -12,20 +12,12 @@ namespace tavrin {
 
 namespace {
 
-constexpr int k_invalid_option_status = 9;
-
 bool is_option(const std::string& argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
 }
 
 bool is_config_option(const std::string& argument) {
   return argument.size() >= 2 && (argument[1] == 'c' || argument[1] == 'C');
-}
-
-// Prints the BEL byte and gives the status to end with.
-int fatal_exit(Sink& out, int status) {
-  out.write(std::string_view(&k_bel, 1));
-  return status;
 }
 
 struct RunState {
@@ -78,7 +70,7 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform) {
     if (!is_config_option(argument)) {
       out.write("Invalid option: " + argument + "\n\n");
       print_usage(out);
-      return fatal_exit(out, k_invalid_option_status);
+      throw FatalError(ErrorCode::InvalidOption);
     }
     state.config_read = true;
     state.config_path = argument.substr(2);
@@ -110,13 +102,6 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform) {
 
 }  // namespace
 
-LocalTime local_time_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  return {parts.tm_hour, parts.tm_min, parts.tm_mon + 1, parts.tm_mday, parts.tm_year};
-}
-
 int run(std::span<const std::string> arguments, Platform& platform) {
   Sink& out = platform.out;
   print_banner(out);
@@ -125,7 +110,8 @@ int run(std::span<const std::string> arguments, Platform& platform) {
     status = run_sequence(arguments, platform);
   } catch (const FatalError& error) {
     out.write(error_text(error.code(), error.line_number()));
-    status = fatal_exit(out, static_cast<int>(error.code()));
+    out.write(std::string_view(&k_bel, 1));
+    status = exit_status(error.code());
   }
   if (!out.flush() && status == 0) {
     platform.err.write("Error writing report!\n");

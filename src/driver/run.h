@@ -7,16 +7,13 @@
 #include <span>
 #include <string>
 
-#include "driver/disk_files.h"
-#include "report/activity_report.h"
-#include "report/sink.h"
+#include "platform/local_time.h"
+#include "platform/output.h"
+#include "platform/system.h"
 
 namespace tavrin {
 
 using Clock = std::function<LocalTime()>;
-
-// The machine's local time.
-LocalTime local_time_now();
 
 struct Platform {
   Sink& out;  // the banner, the report and every message

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "log/dos_text.h"
+#include "platform/piece_reader.h"
 
 namespace tavrin {
 

@@ -12,7 +12,7 @@
 
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
-#include "log/dos_text.h"
+#include "platform/piece_reader.h"
 #include "log/node_table.h"
 
 namespace tavrin {

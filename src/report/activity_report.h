@@ -8,18 +8,10 @@
 
 #include "config/run_config.h"
 #include "log/node_table.h"
-#include "report/sink.h"
+#include "platform/local_time.h"
+#include "platform/output.h"
 
 namespace tavrin {
-
-// The local date and time of day shown in the title.
-struct LocalTime {
-  int hour = 0;
-  int minute = 0;
-  int month = 1;  // 1 to 12
-  int day = 1;
-  int year = 70;  // years since 1900
-};
 
 struct ReportInput {
   const RunConfig& config;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "driver/fatal_error.h"
-#include "log/dos_text.h"
-#include "report/sink.h"
+#include "platform/piece_reader.h"
+#include "platform/output.h"
 
 namespace tavrin {
 namespace {

@@ -1,6 +1,6 @@
 #include "log/line_classifier.h"
 
-#include "log/dos_text.h"
+#include "platform/piece_reader.h"
 
 #include <gtest/gtest.h>
 

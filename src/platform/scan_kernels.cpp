@@ -1,9 +1,9 @@
-#include "log/dos_text.h"
+#include "platform/scan_kernels.h"
 
-#include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 #include <immintrin.h>
 #define TAVRIN_X86 1
 #endif
@@ -11,16 +11,6 @@
 namespace tavrin {
 
 namespace {
-
-// Room behind the text, so that the loads of the block scan (64 bytes and
-// a pair's offset) stay inside the buffer.
-constexpr std::size_t k_padding = 64 + k_piece_length + 16;
-
-#if defined(TAVRIN_X86)
-const bool k_cpu_has_avx2 = __builtin_cpu_supports("avx2");
-#endif
-
-std::size_t bitmap_words(std::size_t bytes) { return bytes / 64 + 4; }
 
 // Copies [in, stop) to `out` without its carriage returns; returns the
 // bytes written. `out` is in another buffer, at most as far into it as `in`
@@ -53,10 +43,10 @@ __attribute__((target("avx2,popcnt"))) std::size_t copy_without_cr_avx2(const ch
       continue;
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
-    const auto keep = static_cast<std::size_t>(__builtin_ctzll(mask | (std::uint64_t{1} << 32)));
+    const auto keep = static_cast<std::size_t>(std::countr_zero(mask | (std::uint64_t{1} << 32)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + keep),
                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + keep + 1)));
-    out += 32 - __builtin_popcount(mask);
+    out += 32 - std::popcount(mask);
     in += 32;
   }
   return static_cast<std::size_t>(out - start) + copy_without_cr_scalar(in, stop, out);
@@ -74,7 +64,7 @@ std::size_t copy_without_cr_sse2(const char* in, const char* stop, char* out) {
       continue;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    const auto keep = static_cast<std::size_t>(__builtin_ctz(mask | (1u << 16)));
+    const auto keep = static_cast<std::size_t>(std::countr_zero(mask | (1u << 16)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + keep),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + keep + 1)));
     out += 16 - (mask != 0 ? 1 : 0);
@@ -83,25 +73,6 @@ std::size_t copy_without_cr_sse2(const char* in, const char* stop, char* out) {
   return static_cast<std::size_t>(out - start) + copy_without_cr_scalar(in, stop, out);
 }
 #endif
-
-std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
-#if defined(TAVRIN_X86)
-  return k_cpu_has_avx2 ? copy_without_cr_avx2(in, stop, out) : copy_without_cr_sse2(in, stop, out);
-#else
-  return copy_without_cr_scalar(in, stop, out);
-#endif
-}
-
-// Clears the bits from `from` on that a piece can look at: the pieces of a
-// text that ends at `end` read no further than two words past the word of
-// `end`. Clearing no more keeps a fill after a short read (a pipe) cheap.
-void clear_from(std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end) {
-  const std::size_t w = from >> 6;
-  bits[w] &= (std::uint64_t{1} << (from & 63)) - 1;
-  const std::size_t stop = std::min(bits.size(), (end >> 6) + 4);
-  std::fill(bits.begin() + static_cast<std::ptrdiff_t>(w) + 1,
-            bits.begin() + static_cast<std::ptrdiff_t>(stop), 0);
-}
 
 #if defined(TAVRIN_X86)
 
@@ -186,13 +157,13 @@ using IndexFunction = void (*)(const char*, std::size_t, std::uint64_t*, std::ui
 
 // The scan for a set of pairs; null when the set has more pairs than the
 // specialised forms take.
-IndexFunction index_function(std::size_t pairs) {
+IndexFunction index_function(KernelForm form, std::size_t pairs) {
   static constexpr IndexFunction k_avx2[] = {index_avx2<0>, index_avx2<1>, index_avx2<2>,
                                              index_avx2<3>, index_avx2<4>};
   static constexpr IndexFunction k_sse2[] = {index_sse2<0>, index_sse2<1>, index_sse2<2>,
                                              index_sse2<3>, index_sse2<4>};
   if (pairs >= std::size(k_avx2)) return nullptr;
-  return k_cpu_has_avx2 ? k_avx2[pairs] : k_sse2[pairs];
+  return form == KernelForm::Avx2 ? k_avx2[pairs] : k_sse2[pairs];
 }
 #endif
 
@@ -214,110 +185,65 @@ void index_scalar(const char* p, std::size_t n, std::uint64_t* newlines, std::ui
   }
 }
 
+
+#if defined(TAVRIN_X86)
+constexpr std::array k_sse2_forms = {KernelForm::Scalar, KernelForm::Sse2};
+constexpr std::array k_avx2_forms = {KernelForm::Scalar, KernelForm::Sse2, KernelForm::Avx2};
+#else
+constexpr std::array k_plain_forms = {KernelForm::Scalar};
+#endif
+
+std::span<const KernelForm> forms_of_this_machine() {
+#if defined(TAVRIN_X86)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return k_avx2_forms;
+  return k_sse2_forms;
+#else
+  return k_plain_forms;
+#endif
+}
+
+const std::span<const KernelForm> k_available = forms_of_this_machine();
+KernelForm g_form = k_available.back();  // the best; changed only by tests
+
 }  // namespace
 
-std::size_t MemorySource::read(char* buffer, std::size_t size) {
-  const std::size_t n = std::min({size, chunk_, bytes_.size()});
-  std::memcpy(buffer, bytes_.data(), n);
-  bytes_.remove_prefix(n);
-  return n;
-}
+std::span<const KernelForm> available_kernel_forms() { return k_available; }
 
-PieceReader::PieceReader(ByteSource& source, std::size_t block_size, const MarkSet* marks)
-    : source_(source),
-      block_size_(std::max<std::size_t>(block_size, 1)),
-      marks_(marks),
-      buffer_(block_size_ + k_piece_length + k_padding),
-      newline_bits_(bitmap_words(buffer_.size())),
-      mark_bits_(bitmap_words(buffer_.size())) {}
+KernelForm kernel_form() { return g_form; }
 
-bool PieceReader::next(std::string_view& piece) {
-  PieceMarks ignored;
-  return next(piece, ignored);
-}
-
-bool PieceReader::next_slow(std::string_view& piece, PieceMarks& marks) {
-  for (;;) {
-    const std::size_t available = end_ - begin_;
-    const std::size_t window = std::min(available, k_piece_length);
-    const PieceMarks newlines = window_at(newline_bits_.data());
-    std::size_t length = 0;
-    if (newlines.low != 0) {
-      length = static_cast<std::size_t>(__builtin_ctzll(newlines.low)) + 1;
-    } else if (newlines.high != 0) {
-      length = 64 + static_cast<std::size_t>(__builtin_ctzll(newlines.high)) + 1;
+bool select_kernel_form(KernelForm form) {
+  for (const KernelForm f : k_available) {
+    if (f == form) {
+      g_form = form;
+      return true;
     }
-    if (length == 0 || length > window) {
-      if (available >= k_piece_length || (at_end_ && available > 0)) {
-        length = window;
-      } else {
-        if (!at_end_) fill();
-        if (at_end_ && end_ == begin_) return false;
-        continue;
-      }
-    }
-    take(length, piece, marks);
-    return true;
   }
+  return false;
 }
 
-bool PieceReader::fill() {
-  // Keep the unfinished piece (fewer than 80 bytes) at the front.
-  const std::size_t kept = end_ - begin_;
-  std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
-  begin_ = 0;
-  end_ = kept;
-
-  char* fresh = buffer_.data() + end_;
-  std::size_t n = source_.read(fresh, block_size_);
-  if (n == 0) {
-    at_end_ = true;
-    index();
-    return false;
-  }
-  if (const void* eof = std::memchr(fresh, '\x1A', n)) {
-    n = static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
-    at_end_ = true;
-  }
-  // Drop carriage returns: a text with LF line ends has none and costs one
-  // memchr per block; CR LF text is copied without them into the spare
-  // buffer, which then takes the place of this one.
-  if (const void* cr = std::memchr(fresh, '\r', n)) {
-    const auto before = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
-    spare_.resize(buffer_.size());
-    std::memcpy(spare_.data(), buffer_.data(), before);
-    const std::size_t rest = copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
-    buffer_.swap(spare_);
-    end_ = before + rest;
-  } else {
-    end_ += n;
-  }
-  index();
-  return true;
-}
-
-void PieceReader::index() {
-  const char* p = buffer_.data();
-  std::uint64_t* newlines = newline_bits_.data();
-  std::uint64_t* marks = mark_bits_.data();
+std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
+  switch (g_form) {
 #if defined(TAVRIN_X86)
-  if (const IndexFunction scan = index_function(marks_ != nullptr ? marks_->count : 0)) {
-    scan(p, end_, newlines, marks, marks_ != nullptr ? marks_->pairs : nullptr);
-  } else {
-    index_scalar(p, end_, newlines, marks, marks_);
-  }
-#else
-  index_scalar(p, end_, newlines, marks, marks_);
+    case KernelForm::Avx2:
+      return copy_without_cr_avx2(in, stop, out);
+    case KernelForm::Sse2:
+      return copy_without_cr_sse2(in, stop, out);
 #endif
-  // Bytes past the text are stale: nothing there is a line feed, and a pair
-  // whose second byte lies past the text is unknown, which no piece asks
-  // about since its marks end min_length before its end.
-  clear_from(newline_bits_, end_, end_);
-  std::size_t reach = 0;
-  for (std::size_t k = 0; marks_ != nullptr && k < marks_->count; ++k) {
-    reach = std::max<std::size_t>(reach, marks_->pairs[k].offset);
+    default:
+      return copy_without_cr_scalar(in, stop, out);
   }
-  clear_from(mark_bits_, end_ > reach ? end_ - reach : 0, end_);
+}
+
+void scan_block(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+                const MarkSet* set) {
+#if defined(TAVRIN_X86)
+  if (g_form != KernelForm::Scalar) {
+    if (const IndexFunction scan = index_function(g_form, set != nullptr ? set->count : 0)) {
+      return scan(p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
+    }
+  }
+#endif
+  index_scalar(p, n, newlines, marks, set);
 }
 
 }  // namespace tavrin

@@ -1,4 +1,4 @@
-#include "log/dos_text.h"
+#include "platform/piece_reader.h"
 
 #include <gtest/gtest.h>
 

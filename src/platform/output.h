@@ -26,24 +26,4 @@ class StringSink : public Sink {
   std::string text_;
 };
 
-// Writes to a file descriptor through a buffer. A failed write (a full disk)
-// is remembered and later output is dropped; flush() reports it.
-class FdSink : public Sink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  ~FdSink() override;
-  FdSink(const FdSink&) = delete;
-  FdSink& operator=(const FdSink&) = delete;
-
-  void write(std::string_view text) override;
-  bool flush() override;
-
- private:
-  void drain();
-
-  int fd_;
-  bool failed_ = false;
-  std::string buffer_;
-};
-
 }  // namespace tavrin

@@ -7,60 +7,19 @@
 // byte, NUL included, is an ordinary character.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_source.h"
+#include "platform/scan_kernels.h"
+
 namespace tavrin {
-
-// Raised by a ByteSource that cannot deliver its bytes (an I/O error, or a
-// path that names something other than a file).
-class ReadFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A file's bytes, front to back.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Copies up to `size` bytes into `buffer`; 0 means the end of the data.
-  // Throws ReadFailure on an error.
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
-};
-
-// Bytes held in memory, delivered at most `chunk` bytes per read.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes, std::size_t chunk = static_cast<std::size_t>(-1))
-      : bytes_(bytes), chunk_(chunk) {}
-  std::size_t read(char* buffer, std::size_t size) override;
-
- private:
-  std::string_view bytes_;
-  std::size_t chunk_;
-};
 
 inline constexpr std::size_t k_piece_length = 80;
 inline constexpr std::size_t k_default_block_size = 64 * 1024;  // small enough to stay in cache
-
-// Byte pairs that a reader wants marked in every piece: a pair stands at a
-// position when the byte there is `first` and the byte `offset` places on
-// is `second`. Only positions from which `min_length` bytes remain in the
-// piece are marked; `offset` is below `min_length`.
-struct BytePair {
-  char first;
-  std::uint8_t offset;
-  char second;
-};
-
-struct MarkSet {
-  const BytePair* pairs;
-  std::size_t count;
-  std::size_t min_length;
-};
 
 // The marked positions of one piece: bit i of the 80 is position i.
 struct PieceMarks {
@@ -88,9 +47,9 @@ class PieceReader {
     const PieceMarks newlines = window_at(newline_bits_.data());
     std::size_t length;
     if (newlines.low != 0) {
-      length = static_cast<std::size_t>(__builtin_ctzll(newlines.low)) + 1;
+      length = static_cast<std::size_t>(std::countr_zero(newlines.low)) + 1;
     } else if ((newlines.high & 0xFFFF) != 0) {
-      length = 64 + static_cast<std::size_t>(__builtin_ctzll(newlines.high)) + 1;
+      length = 64 + static_cast<std::size_t>(std::countr_zero(newlines.high)) + 1;
     } else {
       return next_slow(piece, marks);
     }
@@ -186,7 +145,7 @@ void PieceReader::for_each(Handle&& handle) {
     for (;;) {
       while (pending == 0 && word + 1 < words) pending = newline_bits[++word];
       if (pending == 0) break;
-      const std::size_t newline = (word << 6) + static_cast<std::size_t>(__builtin_ctzll(pending));
+      const std::size_t newline = (word << 6) + static_cast<std::size_t>(std::countr_zero(pending));
       const std::size_t length = newline - at + 1;
       if (length > k_piece_length) break;
       pending &= pending - 1;

@@ -1,0 +1,60 @@
+// What the program asks of the operating system: its files, its standard
+// output and error, the local time and the signal set-up. One form per
+// system (system_posix.cpp, system_windows.cpp); the build picks one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_source.h"
+#include "platform/local_time.h"
+#include "platform/output.h"
+
+namespace tavrin {
+
+class FileOpener {
+ public:
+  virtual ~FileOpener() = default;
+  // The file at `path` opened for reading, or null when it cannot be opened
+  // or is not a file that can be read (a directory).
+  virtual std::unique_ptr<ByteSource> open(const std::string& path) = 0;
+};
+
+// The real file system, files opened as binary. A source closes its file
+// when it is destroyed.
+class DiskFiles : public FileOpener {
+ public:
+  std::unique_ptr<ByteSource> open(const std::string& path) override;
+};
+
+enum class StandardStream { Output, Error };
+
+// Writes to standard output or standard error, unchanged (no line-end
+// translation), through a buffer. A failed write (a full disk) is
+// remembered and later output is dropped; flush() reports it.
+class StreamSink : public Sink {
+ public:
+  explicit StreamSink(StandardStream stream);
+  ~StreamSink() override;
+  StreamSink(const StreamSink&) = delete;
+  StreamSink& operator=(const StreamSink&) = delete;
+
+  void write(std::string_view text) override;
+  bool flush() override;
+
+ private:
+  void drain();
+
+  StandardStream stream_;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+LocalTime local_time_now();
+
+// Called once at start-up: a reader that closes the pipe early ends the run
+// the way it ends any other program on the system.
+void prepare_process_signals();
+
+}  // namespace tavrin

@@ -1,0 +1,90 @@
+// The program's view of a POSIX system.
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/system.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr std::size_t k_buffer_limit = 64 * 1024;
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) throw ReadFailure("read failed");
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+#ifdef POSIX_FADV_SEQUENTIAL
+  if (S_ISREG(info.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  return std::make_unique<FileSource>(fd);
+}
+
+StreamSink::StreamSink(StandardStream stream) : stream_(stream) {}
+
+StreamSink::~StreamSink() { drain(); }
+
+void StreamSink::write(std::string_view text) {
+  if (failed_) return;
+  buffer_.append(text);
+  if (buffer_.size() >= k_buffer_limit) drain();
+}
+
+bool StreamSink::flush() {
+  drain();
+  return !failed_;
+}
+
+void StreamSink::drain() {
+  std::size_t done = 0;
+  while (!failed_ && done < buffer_.size()) {
+    ssize_t n = ::write(stream_ == StandardStream::Output ? 1 : 2, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+LocalTime local_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return {parts.tm_hour, parts.tm_min, parts.tm_mon + 1, parts.tm_mday, parts.tm_year};
+}
+
+void prepare_process_signals() { std::signal(SIGPIPE, SIG_DFL); }
+
+}  // namespace tavrin
