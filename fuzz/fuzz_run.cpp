@@ -29,9 +29,12 @@ class MemoryFiles : public tavrin::FileOpener {
   std::map<std::string, std::string> contents;
   std::size_t chunk = static_cast<std::size_t>(-1);
 
-  std::unique_ptr<tavrin::ByteSource> open(const std::string& path) override {
+  std::unique_ptr<tavrin::ByteSource> open(const std::string& path, std::string& reason) override {
     const auto found = contents.find(path);
-    if (found == contents.end()) return nullptr;
+    if (found == contents.end()) {
+      reason = "No such file or directory";
+      return nullptr;
+    }
     return std::make_unique<tavrin::MemorySource>(found->second, chunk);
   }
 };

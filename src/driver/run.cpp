@@ -45,7 +45,8 @@ void read_opened(Platform& platform, ByteSource& file, ErrorCode failure, Reader
 // opened ends the run after the usage text.
 template <typename Reader>
 void read_file(Platform& platform, const std::string& path, ErrorCode failure, Reader&& reader) {
-  std::unique_ptr<ByteSource> file = platform.files.open(path);
+  std::string reason;
+  std::unique_ptr<ByteSource> file = platform.files.open(path, reason);
   if (file == nullptr) {
     print_usage(platform.out);
     throw FatalError(failure);
@@ -79,7 +80,8 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform) {
 
   if (!state.config_read) {
     state.config_path = k_default_config;
-    if (std::unique_ptr<ByteSource> file = platform.files.open(state.config_path)) {
+    std::string reason;
+    if (std::unique_ptr<ByteSource> file = platform.files.open(state.config_path, reason)) {
       state.config_read = true;
       read_opened(platform, *file, ErrorCode::ConfigOpen, read_config);
     }

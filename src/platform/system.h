@@ -17,15 +17,16 @@ class FileOpener {
  public:
   virtual ~FileOpener() = default;
   // The file at `path` opened for reading, or null when it cannot be opened
-  // or is not a file that can be read (a directory).
-  virtual std::unique_ptr<ByteSource> open(const std::string& path) = 0;
+  // or is not a file that can be read (a directory); then `reason` holds
+  // the system's words for why.
+  virtual std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) = 0;
 };
 
 // The real file system, files opened as binary. A source closes its file
 // when it is destroyed.
 class DiskFiles : public FileOpener {
  public:
-  std::unique_ptr<ByteSource> open(const std::string& path) override;
+  std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override;
 };
 
 enum class StandardStream { Output, Error };

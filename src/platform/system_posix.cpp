@@ -1,6 +1,7 @@
 // The program's view of a POSIX system.
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ class FileSource : public ByteSource {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) throw ReadFailure("read failed");
+      if (errno != EINTR) throw ReadFailure(std::strerror(errno));
     }
   }
 
@@ -35,11 +36,15 @@ class FileSource : public ByteSource {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path) {
+std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string& reason) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
     ::close(fd);
     return nullptr;
   }

@@ -31,10 +31,13 @@ class FakeFiles : public FileOpener {
   std::vector<std::string> opened;
   std::vector<std::string> finished;
 
-  std::unique_ptr<ByteSource> open(const std::string& path) override {
+  std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override {
     opened.push_back(path);
     const auto found = contents.find(path);
-    if (found == contents.end()) return nullptr;
+    if (found == contents.end()) {
+      reason = "No such file or directory";
+      return nullptr;
+    }
     return std::make_unique<Source>(*this, path, found->second, failing.count(path) != 0);
   }
 
