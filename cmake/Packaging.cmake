@@ -1,18 +1,102 @@
 # Installation rules and the Debian package.
 #
-#   cmake --install <build> --prefix /usr/local   installs bin/tavrin and its man page
+#   cmake --install <build> --prefix /usr/local   installs bin/tavrin, its man page
+#                                                 and share/doc/tavrin
 #   cpack -G DEB   (in the build directory)         builds tavrin_<version>_<arch>.deb
+#
+# The package holds exactly what `cmake --install` installs under /usr: the
+# program, the man page (compressed), and in share/doc/tavrin the copyright
+# file made from LICENSE and the changelog (compressed).
 
 include(GNUInstallDirs)
 
+# Directories made by the install are 0755 under a looser umask (002) too; a
+# stricter one (077) still takes bits away, so packages are built under 022.
+set(tavrin_dir_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${tavrin_dir_permissions})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${tavrin_dir_permissions})
+
+set(TAVRIN_MAINTAINER "The TAVRIN developers <tavrin@example.org>"
+    CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
+
+set(tavrin_pkg_dir ${CMAKE_CURRENT_BINARY_DIR}/package)
+
+# The copyright file, in the machine-readable form, made from LICENSE: its
+# "Copyright (c) ..." lines give the Copyright field and the text after them
+# the license paragraph (one blank of indent, "." for an empty line).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE tavrin_license)
+string(REPLACE "\r" "" tavrin_license "${tavrin_license}")
+string(REGEX MATCHALL "(^|\n)Copyright \\([cC]\\) [^\n]+" tavrin_copyright_lines
+       "${tavrin_license}")
+if(NOT tavrin_copyright_lines)
+  message(FATAL_ERROR "LICENSE holds no \"Copyright (c) YEAR HOLDER\" line")
+endif()
+set(TAVRIN_COPYRIGHT "")
+foreach(line IN LISTS tavrin_copyright_lines)
+  string(REGEX REPLACE "^\n?Copyright \\([cC]\\) " "" holder "${line}")
+  if(TAVRIN_COPYRIGHT)
+    string(APPEND TAVRIN_COPYRIGHT "\n           ")
+  endif()
+  string(APPEND TAVRIN_COPYRIGHT "${holder}")
+endforeach()
+list(GET tavrin_copyright_lines -1 tavrin_last_copyright)
+string(FIND "${tavrin_license}" "${tavrin_last_copyright}" tavrin_at)
+string(LENGTH "${tavrin_last_copyright}" tavrin_length)
+math(EXPR tavrin_at "${tavrin_at} + ${tavrin_length}")
+string(SUBSTRING "${tavrin_license}" ${tavrin_at} -1 TAVRIN_LICENSE_TEXT)
+string(STRIP "${TAVRIN_LICENSE_TEXT}" TAVRIN_LICENSE_TEXT)
+string(REGEX REPLACE "[ \t]+\n" "\n" TAVRIN_LICENSE_TEXT "${TAVRIN_LICENSE_TEXT}")
+string(REGEX REPLACE "\n\n+" "\n.\n" TAVRIN_LICENSE_TEXT "${TAVRIN_LICENSE_TEXT}")
+string(REPLACE "\n" "\n " TAVRIN_LICENSE_TEXT " ${TAVRIN_LICENSE_TEXT}")
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/copyright.in
+               ${tavrin_pkg_dir}/copyright @ONLY)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/changelog.in
+               ${tavrin_pkg_dir}/changelog @ONLY)
+
 install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/tavrin.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${tavrin_pkg_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The man page and the changelog are installed compressed, as man and the
+# Debian tools expect them: gzip -9n, so that the same sources make the same
+# bytes (no name, no time stamp in the header).
+find_program(TAVRIN_GZIP gzip)
+if(TAVRIN_GZIP)
+  add_custom_command(
+    OUTPUT ${tavrin_pkg_dir}/tavrin.1.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/man/tavrin.1
+            ${tavrin_pkg_dir}/tavrin.1
+    COMMAND ${TAVRIN_GZIP} -9nf ${tavrin_pkg_dir}/tavrin.1
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/tavrin.1
+    COMMENT "Compressing the man page"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${tavrin_pkg_dir}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${tavrin_pkg_dir}/changelog
+            ${tavrin_pkg_dir}/changelog.tmp
+    COMMAND ${TAVRIN_GZIP} -9nf ${tavrin_pkg_dir}/changelog.tmp
+    COMMAND ${CMAKE_COMMAND} -E rename ${tavrin_pkg_dir}/changelog.tmp.gz
+            ${tavrin_pkg_dir}/changelog.gz
+    DEPENDS ${tavrin_pkg_dir}/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(tavrin_docs ALL
+                    DEPENDS ${tavrin_pkg_dir}/tavrin.1.gz ${tavrin_pkg_dir}/changelog.gz)
+  install(FILES ${tavrin_pkg_dir}/tavrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${tavrin_pkg_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  message(STATUS "gzip not found: the man page and the changelog are installed uncompressed")
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/tavrin.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${tavrin_pkg_dir}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME tavrin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "TAVRIN developers")
-set(CPACK_PACKAGE_CONTACT "TAVRIN developers <tavrin@localhost>")
+set(CPACK_PACKAGE_VENDOR "The TAVRIN developers")
+set(CPACK_PACKAGE_CONTACT "${TAVRIN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hub activity report from relay logs")
 set(CPACK_PACKAGE_DESCRIPTION
     "TAVRIN reads the relay logs of a hub in a store-and-forward message network
@@ -23,11 +107,13 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY tavrin)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+# The version has no Debian revision: the packaging lives in the project's
+# own tree, so this is a native package and its changelog is changelog.gz.
 set(CPACK_DEBIAN_PACKAGE_NAME tavrin)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVRIN_MAINTAINER}")
 # The package's Depends line comes from the libraries the binary links against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 find_program(TAVRIN_DPKG dpkg)
