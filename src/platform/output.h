@@ -11,6 +11,11 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void write(std::string_view text) = 0;
+  // A run of a rule line's bytes (0xCD, 0xC4), without its line end. Only
+  // the rules come this way, so that a sink that shows text on a terminal
+  // can draw them in the terminal's characters and leave every other byte
+  // alone; any other sink writes them as they are.
+  virtual void write_rule(std::string_view rule) { write(rule); }
   // Delivers everything written so far. False when any write has failed.
   virtual bool flush() = 0;
 };

@@ -33,7 +33,10 @@ enum class StandardStream { Output, Error };
 
 // Writes to standard output or standard error, unchanged (no line-end
 // translation), through a buffer. A failed write (a full disk) is
-// remembered and later output is dropped; flush() reports it.
+// remembered and later output is dropped; flush() reports it. Standard
+// output learns once, when the sink is made, whether it is a terminal that
+// wants the rules in its own characters (platform/terminal.h); every other
+// byte, and the rules anywhere else, are written as they are.
 class StreamSink : public Sink {
  public:
   explicit StreamSink(StandardStream stream);
@@ -42,12 +45,14 @@ class StreamSink : public Sink {
   StreamSink& operator=(const StreamSink&) = delete;
 
   void write(std::string_view text) override;
+  void write_rule(std::string_view rule) override;
   bool flush() override;
 
  private:
   void drain();
 
   StandardStream stream_;
+  bool terminal_rules_ = false;  // rules drawn in the terminal's characters
   bool failed_ = false;
   std::string buffer_;
 };

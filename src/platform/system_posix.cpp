@@ -1,6 +1,7 @@
 // The program's view of a POSIX system.
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/system.h"
+#include "platform/terminal.h"
 
 namespace tavrin {
 
@@ -54,7 +56,13 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   return std::make_unique<FileSource>(fd);
 }
 
-StreamSink::StreamSink(StandardStream stream) : stream_(stream) {}
+// The locale is read from the environment, not set: nothing in the program
+// depends on the C library's locale, and its numbers stay in the C form.
+StreamSink::StreamSink(StandardStream stream)
+    : stream_(stream),
+      terminal_rules_(stream == StandardStream::Output &&
+                      shows_utf8(::isatty(1) == 1, std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                 std::getenv("LANG"))) {}
 
 StreamSink::~StreamSink() { drain(); }
 
@@ -62,6 +70,14 @@ void StreamSink::write(std::string_view text) {
   if (failed_) return;
   buffer_.append(text);
   if (buffer_.size() >= k_buffer_limit) drain();
+}
+
+void StreamSink::write_rule(std::string_view rule) {
+  if (terminal_rules_) {
+    write(rule_in_utf8(rule));
+  } else {
+    write(rule);
+  }
 }
 
 bool StreamSink::flush() {

@@ -16,7 +16,7 @@ constexpr char k_single_rule = '\xC4';
 constexpr std::size_t k_field = 22;
 
 void print_rule(Sink& out, char rule) {
-  out.write(std::string(k_rule_length, rule));
+  out.write_rule(std::string(k_rule_length, rule));
   out.write("\n");
 }
 

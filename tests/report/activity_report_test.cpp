@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -334,6 +335,37 @@ TEST(PrintReport, WideNumbersPushTheLine) {
     r.totals.bytes_received = c.received;
     EXPECT_EQ(r.lines()[9], c.line) << c.received;
   }
+}
+
+// A terminal's sink draws what comes through write_rule in its own
+// characters, so every rule must come that way and nothing else may: not a
+// configuration name or a node name that holds the same bytes.
+TEST(PrintReport, OnlyTheRulesAreWrittenAsRules) {
+  struct MarkingSink : StringSink {
+    void write_rule(std::string_view rule) override {
+      write("<");
+      write(rule);
+      write(">");
+    }
+  };
+  Report r;
+  r.config.begin = date("03/01/92");
+  r.config_read = true;
+  r.config_path = "\xCD\xC4.cfg";
+  r.add("\xCD\xCD\xC4").times_on = 1;
+  MarkingSink sink;
+  print_report(sink, ReportInput{r.config, r.table, r.totals, r.config_read, r.config_path, r.now});
+
+  const std::vector<std::string> lines = r.lines();
+  std::string expected;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const bool rule = lines[i] == std::string(75, '\xCD') || lines[i] == std::string(75, '\xC4');
+    expected += rule ? "<" + lines[i] + ">\n" : lines[i] + "\n";
+  }
+  EXPECT_EQ(sink.text(), expected);
+  EXPECT_NE(expected.find("Config: \xCD\xC4.CFG"), std::string::npos);
+  EXPECT_NE(expected.find("\n\xCD\xCD\xC4" + blanks(7) + "1 "), std::string::npos);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '<'), 5);
 }
 
 }  // namespace

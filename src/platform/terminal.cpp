@@ -1,0 +1,72 @@
+#include "platform/terminal.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr char k_double_rule = '\xCD';
+constexpr char k_single_rule = '\xC4';
+
+bool same_letters(std::string_view text, std::string_view lower_case) {
+  if (text.size() != lower_case.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (c != lower_case[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool names_utf8(std::string_view locale) {
+  if (const std::size_t at = locale.find('@'); at != std::string_view::npos) {
+    locale = locale.substr(0, at);
+  }
+  if (const std::size_t point = locale.find('.'); point != std::string_view::npos) {
+    locale = locale.substr(point + 1);
+  }
+  return same_letters(locale, "utf-8") || same_letters(locale, "utf8");
+}
+
+bool shows_utf8(bool is_terminal, const char* lc_all, const char* lc_ctype, const char* lang) {
+  if (!is_terminal) return false;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value != nullptr && *value != '\0') return names_utf8(value);
+  }
+  return false;
+}
+
+std::string rule_in_utf8(std::string_view rule) {
+  std::string text;
+  text.reserve(rule.size() * 3);
+  for (const char c : rule) {
+    if (c == k_double_rule) {
+      text += "\xE2\x95\x90";  // U+2550
+    } else if (c == k_single_rule) {
+      text += "\xE2\x94\x80";  // U+2500
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::wstring rule_in_wide(std::string_view rule) {
+  std::wstring text;
+  text.reserve(rule.size());
+  for (const char c : rule) {
+    if (c == k_double_rule) {
+      text += L'\u2550';
+    } else if (c == k_single_rule) {
+      text += L'\u2500';
+    } else if (static_cast<unsigned char>(c) < 0x80) {
+      text += static_cast<wchar_t>(c);
+    } else {
+      text += L'\uFFFD';
+    }
+  }
+  return text;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+// What a terminal is sent. The report's rules are the code page 437 bytes
+// 0xCD (double) and 0xC4 (single). A terminal whose character set is UTF-8
+// gets them as the box-drawing characters U+2550 and U+2500 in UTF-8, and a
+// Windows console gets the same characters through its wide-character call.
+// A file, a pipe and any other terminal get the bytes as they are. Only the
+// rules are converted: a sink hands over nothing else (see Sink::write_rule),
+// so a path the user gave keeps its bytes even where they are 0xCD or 0xC4.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// Whether a locale name (language[_territory][.codeset][@modifier]) names
+// the UTF-8 character set: its codeset is "UTF-8" or "UTF8", in any case. A
+// name that is a codeset alone ("UTF-8", as some systems set LC_CTYPE)
+// counts too.
+bool names_utf8(std::string_view locale);
+
+// Whether a stream shows UTF-8: it is a terminal, and the locale that sets
+// the character type names UTF-8. That locale is the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty (null: the variable is unset);
+// with none of them, the C locale, which is not UTF-8.
+bool shows_utf8(bool is_terminal, const char* lc_all, const char* lc_ctype, const char* lang);
+
+// `rule` with every 0xCD as U+2550 and every 0xC4 as U+2500, in UTF-8; every
+// other byte as it is.
+std::string rule_in_utf8(std::string_view rule);
+
+// `rule` as wide characters for a console: 0xCD as U+2550, 0xC4 as U+2500,
+// an ASCII byte as itself and any other byte as U+FFFD. Meant for the rules,
+// which hold nothing else.
+std::wstring rule_in_wide(std::string_view rule);
+
+#ifdef _WIN32
+// The console side (terminal_windows.cpp). Whether standard output is a
+// console: the system answers GetConsoleMode for its handle. A redirection
+// to a file or a pipe is not.
+bool standard_output_is_console();
+
+// Writes `rule` to the console on standard output through the
+// wide-character call, as rule_in_wide() gives it; the console's code page
+// is left alone. False when the console did not take all of it.
+bool write_rule_to_console(std::string_view rule);
+#endif
+
+}  // namespace tavrin
