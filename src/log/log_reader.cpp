@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "calendar/ascii.h"
 #include "driver/fatal_error.h"
 #include "log/line_classifier.h"
 
@@ -21,16 +22,10 @@ namespace {
 constexpr std::size_t k_name_column = 27;
 constexpr std::size_t k_name_length = 8;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr bool is_name_char(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// is_name_char for every byte, looked up rather than tested.
+// A node name's characters, looked up for every byte rather than tested.
 constexpr auto k_name_chars = [] {
   std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_name_char(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_letter_or_digit(static_cast<char>(c));
   return table;
 }();
 
@@ -53,7 +48,7 @@ struct Marker {
 constexpr Marker marker_of(std::string_view text) {
   Marker m{text, 0, 0};
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ' && !is_name_char(text[i])) {
+    if (text[i] != ' ' && !is_letter_or_digit(text[i])) {
       m.pivot = i;
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "calendar/ascii.h"
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
 
@@ -100,9 +101,7 @@ std::string display_name(std::string_view path) {
   base = base.substr(0, 8);
   extension = extension.substr(0, 4);
   std::string name = base + extension;
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : name) c = to_upper(c);
   return name;
 }
 
