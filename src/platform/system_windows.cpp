@@ -100,21 +100,15 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
     reason = message_of(ERROR_NO_UNICODE_TRANSLATION);
     return nullptr;
   }
-  // Without backup semantics a directory does not open; it is told apart
-  // afterwards, so that it gets the same words as on other systems.
+  // Without backup semantics a directory does not open: the system says
+  // access is denied. It is told apart, so that it gets the same words as
+  // on other systems.
   const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     reason = error == ERROR_ACCESS_DENIED && is_directory(wide) ? std::strerror(EISDIR) : message_of(error);
-    return nullptr;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    CloseHandle(handle);
-    reason = std::strerror(EISDIR);
     return nullptr;
   }
   return std::make_unique<FileSource>(handle);
@@ -136,8 +130,10 @@ bool StreamSink::flush() {
 }
 
 void StreamSink::drain() {
+  if (buffer_.empty()) return;
+  // A program started without the stream (from a window) has no handle.
   const HANDLE handle = GetStdHandle(stream_ == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) failed_ = failed_ || !buffer_.empty();
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) failed_ = true;
   std::size_t done = 0;
   while (!failed_ && done < buffer_.size()) {
     const std::size_t left = buffer_.size() - done;
