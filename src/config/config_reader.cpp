@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "calendar/ascii.h"
 #include "driver/fatal_error.h"
 #include "log/line_classifier.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr Timestamp k_day_end = 86399;
 constexpr double k_dollars_limit = 100000.0;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The text of a key line from its '='.
 std::string_view from_equals(std::string_view line) { return line.substr(line.find('=')); }

@@ -1,11 +1,13 @@
 #include "config/run_config.h"
 
+#include "calendar/ascii.h"
+
 namespace tavrin {
 
 void node_list_reset(NodeList& list) { list.text.assign(1, k_list_delimiter); }
 
 void node_list_append(NodeList& list, std::string_view value) {
-  for (char c : value) list.text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  for (char c : value) list.text.push_back(to_upper(c));
   list.text.push_back(k_list_delimiter);
 }
 

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   tavrin::prepare_process_signals();
-  const std::vector<std::string> arguments(argv, argv + argc);
+  const std::vector<std::string> arguments = tavrin::command_line_arguments(argc, argv);
   tavrin::StreamSink out(tavrin::StandardStream::Output);
   tavrin::StreamSink err(tavrin::StandardStream::Error);
   tavrin::DiskFiles files;

@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "calendar/ascii.h"
+
 namespace tavrin {
 
 namespace {
@@ -174,9 +176,7 @@ bool same_bytes(const char* p, std::string_view text) {
 bool starts_with_key(std::string_view line, std::string_view key) {
   if (line.size() < key.size()) return false;
   for (std::size_t i = 0; i < key.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != key[i]) return false;
+    if (to_lower(line[i]) != key[i]) return false;
   }
   return true;
 }

@@ -2,14 +2,16 @@
 
 #include <array>
 #include <bit>
+#include <cfloat>
+#include <cstdlib>
 #include <cstring>
-#include <charconv>
-#include <cmath>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "calendar/ascii.h"
 #include "driver/fatal_error.h"
 #include "log/line_classifier.h"
 
@@ -20,16 +22,10 @@ namespace {
 constexpr std::size_t k_name_column = 27;
 constexpr std::size_t k_name_length = 8;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr bool is_name_char(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// is_name_char for every byte, looked up rather than tested.
+// A node name's characters, looked up for every byte rather than tested.
 constexpr auto k_name_chars = [] {
   std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_name_char(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_letter_or_digit(static_cast<char>(c));
   return table;
 }();
 
@@ -52,7 +48,7 @@ struct Marker {
 constexpr Marker marker_of(std::string_view text) {
   Marker m{text, 0, 0};
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ' && !is_name_char(text[i])) {
+    if (text[i] != ' ' && !is_letter_or_digit(text[i])) {
       m.pivot = i;
       break;
     }
@@ -236,7 +232,7 @@ std::size_t leading_digits(const char* p, std::uint64_t& value) {
   const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
   const std::uint64_t not_digit =
       (t & 0xF0F0F0F0F0F0F0F0ULL) | ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
-  const std::size_t n = not_digit == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(not_digit)) / 8;
+  const std::size_t n = not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
   if (n == 0) {
     value = 0;
     return 0;
@@ -256,6 +252,34 @@ std::size_t leading_digits(const char* p, std::uint64_t& value, std::size_t& pos
   const std::size_t n = leading_digits(p, value);
   position += n;
   return n;
+}
+
+// The double nearest to `number` (digits, with at most one point among
+// them), ties to even: the value every system reads from the same log.
+double decimal_value(std::string_view number) {
+  // With a point and at most 19 digits in all, the digits form an integer
+  // m exactly. An m of 2^53 or less over a power of ten up to 10^19 is a
+  // quotient of two doubles that hold their values exactly, and one
+  // division rounds it correctly, unless the arithmetic runs in a wider
+  // format and so rounds twice.
+  constexpr std::uint64_t k_exact_limit = std::uint64_t{1} << 53;
+  constexpr double k_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  const std::size_t point = number.find('.');
+  if (FLT_EVAL_METHOD == 0 && point != std::string_view::npos && number.size() <= 20) {
+    std::uint64_t m = 0;
+    for (const char c : number) {
+      if (c != '.') m = m * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (m <= k_exact_limit) return static_cast<double>(m) / k_powers[number.size() - 1 - point];
+  }
+  // Longer numbers, rare in a log: the C library's conversion, which rounds
+  // correctly on the systems the program is built for (the program never
+  // sets a locale, so the point is the decimal point). Past the range of a
+  // double, which no piece of 80 characters can reach, it gives infinity or
+  // zero.
+  const std::string text(number);
+  return std::strtod(text.c_str(), nullptr);
 }
 
 double amount_after(std::string_view piece, const Marker& marker) {
@@ -284,17 +308,7 @@ double amount_after(std::string_view piece, const Marker& marker) {
   }
   if (end == start) return 0.0;  // no digit at all
   if (end == start + whole_digits && whole_digits <= 19) return static_cast<double>(whole);
-
-  double value = 0.0;
-  const auto result = std::from_chars(piece.data() + start, piece.data() + end, value,
-                                      std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Past the range of a double (which no piece of 80 characters can hold):
-    // a number with a nonzero whole part overflowed, any other underflowed.
-    const std::string_view whole_part = piece.substr(start, whole_digits);
-    return whole_part.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0.0;
-  }
-  return value;
+  return decimal_value(piece.substr(start, end - start));
 }
 
 }  // namespace

@@ -13,10 +13,11 @@ inline constexpr std::size_t k_node_slots = 200;
 
 // The name of an empty slot; no name taken from a log (letters and digits
 // only) can equal it.
-inline const std::string k_empty_slot(8, '\xFE');
+inline constexpr std::string_view k_empty_slot = "\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE";
 
+// A record starts as an empty slot, so a table starts empty.
 struct NodeRecord {
-  std::string name;  // at most 8 characters, or k_empty_slot
+  std::string name{k_empty_slot};  // at most 8 characters, or k_empty_slot
   std::int32_t connect_seconds = 0;  // sum of signed session durations
   double bytes_received = 0.0;
   double bytes_sent = 0.0;
@@ -26,8 +27,8 @@ struct NodeRecord {
   bool empty() const { return name == k_empty_slot; }
 };
 
-// The 200 slots. Named slots always form the run 0 .. node_count - 1; a
-// slot once named keeps its name. Lookup by name goes through a hash index
+// The 200 slots, all empty when the table is built. Named slots always form
+// the run 0 .. node_count - 1; a slot once named keeps its name. Lookup by name goes through a hash index
 // so that a packet line does not scan the slots.
 class NodeTable {
  public:

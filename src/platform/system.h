@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/byte_source.h"
 #include "platform/local_time.h"
@@ -62,5 +63,9 @@ LocalTime local_time_now();
 // Called once at start-up: a reader that closes the pipe early ends the run
 // the way it ends any other program on the system.
 void prepare_process_signals();
+
+// The program's arguments as main received them, each in UTF-8 (on a
+// system whose own command line is not, converted from it).
+std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 }  // namespace tavrin

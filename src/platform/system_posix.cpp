@@ -108,4 +108,8 @@ LocalTime local_time_now() {
 
 void prepare_process_signals() { std::signal(SIGPIPE, SIG_DFL); }
 
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 }  // namespace tavrin

@@ -1,8 +1,8 @@
 #include "report/activity_report.h"
 
-#include <cstdio>
 #include <string>
 
+#include "calendar/ascii.h"
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
 
@@ -28,17 +28,14 @@ void print_field(Sink& out, std::string_view text, std::size_t width) {
   if (text.size() < width) print_blanks(out, width - text.size());
 }
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-  const int length = std::snprintf(nullptr, 0, pattern, args...);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, pattern, args...);
-  return text;
+// MM/DD/YY, each field at least two digits.
+std::string date_text(int month, int day, int year) {
+  return zero_padded(month, 2) + "/" + zero_padded(day, 2) + "/" + zero_padded(year, 2);
 }
 
 std::string date_text(Timestamp t) {
   const CalendarFields f = timestamp_to_calendar(t);
-  return format("%02i/%02i/%02i", f.month, f.day, f.year);
+  return date_text(f.month, f.day, f.year);
 }
 
 // A share of the grand total; 0 when there is no traffic at all, so that no
@@ -49,7 +46,7 @@ double share(double part, double grand_total, double scale) {
 }
 
 void print_percentage(Sink& out, double value, bool last) {
-  out.write(format("%.4f", value));
+  out.write(fixed_point(value, 4));
   out.write(last ? "% \n\n" : "% ");
   if (last) return;
   if (value < 10.0) {
@@ -74,7 +71,7 @@ void print_node(Sink& out, const NodeRecord& node, const ReportInput& in) {
 
   if (in.config.dollars_on) {
     out.write("$");
-    out.write(format("%-9.2f", share(total, grand_total, in.config.dollars)));
+    print_field(out, fixed_point(share(total, grand_total, in.config.dollars), 2), 9);
   } else {
     print_blanks(out, 10);
   }
@@ -104,9 +101,7 @@ std::string display_name(std::string_view path) {
   base = base.substr(0, 8);
   extension = extension.substr(0, 4);
   std::string name = base + extension;
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : name) c = to_upper(c);
   return name;
 }
 
@@ -119,8 +114,7 @@ std::string format_connect_time(std::int32_t seconds) {
   const bool negative = seconds < 0;
   const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(seconds) : seconds;
   const HoursMinutes hm = split_connect_time(static_cast<std::uint32_t>(magnitude));
-  return format("%s%02lu:%02lu", negative ? "-" : "", static_cast<unsigned long>(hm.hours),
-                static_cast<unsigned long>(hm.minutes));
+  return (negative ? "-" : "") + zero_padded(hm.hours, 2) + ":" + zero_padded(hm.minutes, 2);
 }
 
 void print_report(Sink& out, const ReportInput& in) {
@@ -129,7 +123,8 @@ void print_report(Sink& out, const ReportInput& in) {
 
   print_rule(out, k_double_rule);
   if (in.config_read) {
-    out.write(format("Config: %-13s", display_name(in.config_path).c_str()));
+    out.write("Config: ");
+    print_field(out, display_name(in.config_path), 13);
     print_blanks(out, 10);
   } else {
     out.write("Config: NONE");
@@ -137,8 +132,8 @@ void print_report(Sink& out, const ReportInput& in) {
   }
   out.write("HUB Activity");
   print_blanks(out, 11);
-  out.write(format("%02i:%02i on %02i/%02i/%02i\n", in.now.hour, in.now.minute, in.now.month,
-                   in.now.day, in.now.year));
+  out.write(zero_padded(in.now.hour, 2) + ":" + zero_padded(in.now.minute, 2) + " on " +
+            date_text(in.now.month, in.now.day, in.now.year) + "\n");
 
   if (config.begin > 0 || config.end > 0) {
     print_rule(out, k_single_rule);

@@ -1,8 +1,8 @@
 #include "report/number_format.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tavrin {
 
@@ -10,23 +10,32 @@ namespace {
 
 constexpr int k_significant = 18;
 
+// Room for any double in fixed form with a few decimals: 309 integer
+// digits, a sign, a point and the decimals.
+using Buffer = std::array<char, 400>;
+
 // The plain decimal form: integer digits, then a point and the fraction
 // digits up to the last nonzero one, if any.
 std::string plain_decimal(double value) {
   if (value == 0.0) return "0";
-  // "%.17e" is d.ddddddddddddddddde±x: 18 significant digits, rounded from
-  // the double's exact value.
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", k_significant - 1, value);
-  std::string text = buffer;
+  // d.ddddddddddddddddde±x: 18 significant digits, rounded from the
+  // double's exact value.
+  Buffer buffer;
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                 std::chars_format::scientific, k_significant - 1)
+                       .ptr;
+  std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
   std::string sign;
-  if (text[0] == '-') {
+  if (text.front() == '-') {
     sign = "-";
-    text.erase(0, 1);
+    text.remove_prefix(1);
   }
   const std::size_t e = text.find('e');
-  const int exponent = std::atoi(text.c_str() + e + 1);
-  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  const char* exponent_from = text.data() + e + 1;
+  if (*exponent_from == '+') ++exponent_from;
+  int exponent = 0;
+  std::from_chars(exponent_from, text.data() + text.size(), exponent);
+  std::string digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2));
 
   std::string whole;
   std::string fraction;
@@ -49,11 +58,7 @@ std::string plain_decimal(double value) {
 }  // namespace
 
 std::string render_number(double value) {
-  if (!std::isfinite(value)) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
-  }
+  if (!std::isfinite(value)) return fixed_point(value, 6);
   const std::string plain = plain_decimal(value);
   const std::size_t point = plain.find('.');
   const std::string whole = plain.substr(0, point);
@@ -67,6 +72,24 @@ std::string render_number(double value) {
     if (digits_left > 0 && digits_left % 3 == 0 && c != '-') grouped.push_back(',');
   }
   return grouped + fraction;
+}
+
+std::string fixed_point(double value, int decimals) {
+  // A NaN's sign depends on the processor that made it, so none is shown.
+  if (std::isnan(value)) return "nan";
+  Buffer buffer;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, decimals);
+  return std::string(buffer.data(), result.ptr);
+}
+
+std::string zero_padded(std::int64_t value, std::size_t width) {
+  std::array<char, 24> buffer;
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  std::string text(buffer.data(), end);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  if (text.size() < width) text.insert(sign, width - text.size(), '0');
+  return text;
 }
 
 }  // namespace tavrin

@@ -1,6 +1,9 @@
-// Counts and byte figures as the report prints them.
+// Counts, byte figures, shares and clock fields as the report prints them.
+// Every digit comes from the C++ library's own conversions, whose results
+// the language fixes, so the report reads the same on every system.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tavrin {
@@ -8,6 +11,17 @@ namespace tavrin {
 // The value rounded to 18 significant digits (exactly, ties to even), in
 // positional form without trailing zeros, with a comma between every group
 // of three digits of the integer part: 1234567.5 gives "1,234,567.5".
+// Infinities and NaN read as fixed_point gives them.
 std::string render_number(double value);
+
+// The value with `decimals` digits after the point, rounded from its exact
+// binary value, ties to even: fixed_point(0.125, 2) gives "0.12". An
+// infinity reads "inf" or "-inf", a NaN "nan". `decimals` is 0 to 80.
+std::string fixed_point(double value, int decimals);
+
+// The value in decimal with zeros between its sign and its digits up to
+// `width` characters: zero_padded(7, 2) gives "07", zero_padded(123, 2)
+// gives "123".
+std::string zero_padded(std::int64_t value, std::size_t width);
 
 }  // namespace tavrin

@@ -433,6 +433,34 @@ TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
   }
 }
 
+// Every system reads the same double from a log: the nearest one, ties to
+// even, whether the amount is short enough for exact arithmetic or not.
+TEST(AmountAfterMarker, NearestDouble) {
+  struct Case {
+    const char* number;
+    double value;
+  };
+  const Case cases[] = {
+      {"0.1", 0x1.999999999999ap-4},
+      {"0.3", 0x1.3333333333333p-2},
+      {"2.675", 0x1.5666666666666p+1},
+      {"123456.789", 0x1.e240c9fbe76c9p+16},
+      {".000000000000000000001", 0x1.2e3b40a0e9b4fp-70},
+      {"4503599627370495.5", 0x1.fffffffffffffp+51},
+      // Halfway between two doubles, and the least bit beyond it.
+      {"9007199254740993", 0x1p+53},
+      {"9007199254740992.5", 0x1p+53},
+      {"9007199254740993.5", 0x1.0000000000001p+53},
+      {"9007199254740993.0000000000001", 0x1.0000000000001p+53},
+      {"1.00000000000000011102230246251565404236316680908203125", 0x1p+0},
+      {"1.00000000000000011102230246251565404236316680908203126", 0x1.0000000000001p+0},
+      {"99999999999999999999.99999999999999999999", 0x1.5af1d78b58c4p+66},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(amount_after_marker("x : "s + c.number + " bytes", " : "), c.value) << c.number;
+  }
+}
+
 // Numbers beyond a double's range cannot stand in a piece of 80 characters,
 // but the conversion still gives the nearest value for them.
 TEST(AmountAfterMarker, BeyondTheRangeOfADouble) {

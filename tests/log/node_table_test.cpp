@@ -49,6 +49,18 @@ TEST_F(NodeTableTest, ResetEmptiesEverySlotAndKeepsTheNumbers) {
   EXPECT_EQ(table[0].bytes_sent, 40.0);
 }
 
+TEST(NodeTable, EmptyWhenBuilt) {
+  NodeTable table;
+  RunTotals totals;
+  for (std::size_t slot = 0; slot < k_node_slots; ++slot) EXPECT_TRUE(table[slot].empty()) << slot;
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(table.find(std::string(8, '\xFE')), -1);
+  EXPECT_EQ(find_or_add_node(table, totals, "ALPHA", 1), 0);
+  EXPECT_EQ(find_or_add_node(table, totals, "BETA", 1), 1);
+  EXPECT_EQ(table.find("ALPHA"), 0);
+  EXPECT_TRUE(table[2].empty());
+}
+
 TEST_F(NodeTableTest, NamesTakeSlotsInOrderOfFirstAppearance) {
   struct Step {
     const char* name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace tavrin {
@@ -54,6 +56,60 @@ TEST(RenderNumber, WholeSumHasNoPoint) {
   for (double amount : {600.0, 250.5, 149.25, 0.25}) sum += amount;
   ASSERT_EQ(sum, 1000.0);
   EXPECT_EQ(render_number(sum), "1,000");
+}
+
+// The figures printf would give on a C library that rounds exactly; some
+// do not (ties, long integer parts), which is why the report does not use
+// printf for them.
+TEST(FixedPoint, Table) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {0.0, 4, "0.0000"},
+      {100.0, 4, "100.0000"},
+      {4.528301886792453, 4, "4.5283"},
+      // Exact ties go to the even neighbour.
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {2.5, 0, "2"},
+      {1.5, 0, "2"},
+      // Written ties that the double holds a little below or above.
+      {2.675, 2, "2.67"},
+      {1.005, 2, "1.00"},
+      {0.00005, 4, "0.0001"},
+      {33.33335, 4, "33.3334"},
+      {99999.995, 2, "99999.99"},
+      // Every digit of the integer part, not 17 and then zeros.
+      {1180591620717411303424.0, 2, "1180591620717411303424.00"},
+      {HUGE_VAL, 4, "inf"},
+      {-HUGE_VAL, 2, "-inf"},
+      {nan, 4, "nan"},
+      {-nan, 4, "nan"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixed_point(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
+  }
+  EXPECT_EQ(render_number(HUGE_VAL), "inf");
+  EXPECT_EQ(render_number(-nan), "nan");
+}
+
+TEST(ZeroPadded, Table) {
+  struct Case {
+    std::int64_t value;
+    std::size_t width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 2, "00"}, {7, 2, "07"}, {59, 2, "59"}, {123, 2, "123"}, {596523, 2, "596523"},
+      {-5, 2, "-5"}, {-5, 3, "-05"}, {7, 0, "7"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zero_padded(c.value, c.width), c.text) << c.value << " in " << c.width;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+// The program's view of a Windows system. Paths and arguments travel as
+// UTF-8 through the program and meet the system as UTF-16; files are read
+// and standard output and error written through the system's handles, so
+// no C library text mode turns a line feed into CR LF.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/system.h"
+#include "platform/terminal.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr std::size_t k_buffer_limit = 64 * 1024;
+// The most one ReadFile or WriteFile call is asked for: well inside a DWORD.
+constexpr std::size_t k_call_limit = std::size_t{1} << 30;
+
+// UTF-8 to UTF-16. False when `text` is not valid UTF-8.
+bool widen(const std::string& text, std::wstring& wide) {
+  wide.clear();
+  if (text.empty()) return true;
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                             wide.data(), length) == length;
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string narrow(const wchar_t* wide, std::size_t size) {
+  if (size == 0) return {};
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+// The system's words for `error`, in UTF-8, without the line end the
+// system puts after them.
+std::string message_of(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message;
+  if (length > 0 && text != nullptr) message = narrow(text, length);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "system error " + std::to_string(error);
+  return message;
+}
+
+bool is_directory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(HANDLE handle) : handle_(handle) {}
+  ~FileSource() override { CloseHandle(handle_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    DWORD done = 0;
+    const auto wanted = static_cast<DWORD>(size < k_call_limit ? size : k_call_limit);
+    if (ReadFile(handle_, buffer, wanted, &done, nullptr)) return done;
+    const DWORD error = GetLastError();
+    // The writing end of a pipe closed: the end of its data.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    throw ReadFailure(message_of(error));
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string& reason) {
+  std::wstring wide;
+  if (!widen(path, wide)) {
+    reason = message_of(ERROR_NO_UNICODE_TRANSLATION);
+    return nullptr;
+  }
+  // Without backup semantics a directory does not open: the system says
+  // access is denied. It is told apart, so that it gets the same words as
+  // on other systems.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    reason = error == ERROR_ACCESS_DENIED && is_directory(wide) ? std::strerror(EISDIR) : message_of(error);
+    return nullptr;
+  }
+  return std::make_unique<FileSource>(handle);
+}
+
+StreamSink::StreamSink(StandardStream stream)
+    : stream_(stream),
+      terminal_rules_(stream == StandardStream::Output && standard_output_is_console()) {}
+
+StreamSink::~StreamSink() { drain(); }
+
+void StreamSink::write(std::string_view text) {
+  if (failed_) return;
+  buffer_.append(text);
+  if (buffer_.size() >= k_buffer_limit) drain();
+}
+
+void StreamSink::write_rule(std::string_view rule) {
+  if (!terminal_rules_) {
+    write(rule);
+    return;
+  }
+  drain();  // what came before the rule reaches the console first
+  if (!failed_ && !write_rule_to_console(rule)) failed_ = true;
+}
+
+bool StreamSink::flush() {
+  drain();
+  return !failed_;
+}
+
+void StreamSink::drain() {
+  if (buffer_.empty()) return;
+  // A program started without the stream (from a window) has no handle.
+  const HANDLE handle = GetStdHandle(stream_ == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) failed_ = true;
+  std::size_t done = 0;
+  while (!failed_ && done < buffer_.size()) {
+    const std::size_t left = buffer_.size() - done;
+    DWORD written = 0;
+    if (!WriteFile(handle, buffer_.data() + done, static_cast<DWORD>(left < k_call_limit ? left : k_call_limit),
+                   &written, nullptr) ||
+        written == 0) {
+      failed_ = true;
+      break;
+    }
+    done += written;
+  }
+  buffer_.clear();
+}
+
+LocalTime local_time_now() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {now.wHour, now.wMinute, now.wMonth, now.wDay, now.wYear - 1900};
+}
+
+// A closed pipe shows as a failed write, which the run reports; there is no
+// signal to set up. Opening a file on a drive without its medium fails as
+// any other file that cannot be opened, rather than with a dialog box.
+void prepare_process_signals() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  // The narrow arguments are in the ANSI code page, which cannot hold every
+  // name a path may have; the UTF-16 command line can.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(narrow(wide[i], std::wcslen(wide[i])));
+  LocalFree(wide);
+  return arguments;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,81 @@
+#include "platform/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name as the program receives it from the command line: UTF-8.
+std::string utf8(const char8_t* name) { return reinterpret_cast<const char*>(name); }
+
+std::string read_all(ByteSource& source) {
+  std::string bytes;
+  char buffer[7];  // smaller than the file, so that reads continue
+  while (const std::size_t n = source.read(buffer, sizeof buffer)) bytes.append(buffer, n);
+  return bytes;
+}
+
+// A scratch file in the current directory, removed again at the end.
+class ScratchPath {
+ public:
+  explicit ScratchPath(const char8_t* name) : path_(name), name_(utf8(name)) {}
+  ~ScratchPath() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  ScratchPath(const ScratchPath&) = delete;
+  ScratchPath& operator=(const ScratchPath&) = delete;
+
+  void write(const std::string& bytes) const {
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const fs::path& path() const { return path_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  fs::path path_;
+  std::string name_;
+};
+
+// Every byte arrives as it is in the file: line ends, the DOS end-of-file
+// byte and bytes above 0x7F are the piece reader's business, not the
+// system's.
+TEST(DiskFiles, ReadsANonAsciiNameInBinary) {
+  const ScratchPath file(u8"system-test-h\u00fcb-\u0436\u20ac.log");
+  const std::string bytes = "line one\r\nline two\n\x1A\xCD\xFF\r\n" + std::string(1, '\0') + "end";
+  file.write(bytes);
+
+  DiskFiles files;
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = files.open(file.name(), reason);
+  ASSERT_NE(source, nullptr) << reason;
+  EXPECT_EQ(read_all(*source), bytes);
+}
+
+TEST(DiskFiles, MissingFileGivesTheSystemsReason) {
+  DiskFiles files;
+  std::string reason;
+  EXPECT_EQ(files.open(utf8(u8"system-test-no-such-file.log"), reason), nullptr);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason.back(), '\n');
+}
+
+TEST(DiskFiles, DirectoryIsRefused) {
+  const ScratchPath directory(u8"system-test-d\u00efr");
+  fs::create_directory(directory.path());
+  DiskFiles files;
+  std::string reason;
+  EXPECT_EQ(files.open(directory.name(), reason), nullptr);
+  EXPECT_EQ(reason, std::strerror(EISDIR));
+}
+
+}  // namespace
+}  // namespace tavrin
