@@ -385,6 +385,22 @@ TEST(NodeNameFromLine, Table) {
   for (const Case& c : cases) EXPECT_EQ(node_name_from_line(c.piece), c.name) << c.piece;
 }
 
+// The first and last of the upper-case letters, the lower-case letters and
+// the digits belong to a name; the byte just outside each range ends it.
+TEST(NodeNameFromLine, EdgesOfTheLetterAndDigitRanges) {
+  const std::string before(27, '.');
+  for (const char kept : {'A', 'Z', 'a', 'z', '0', '9'}) {
+    const std::string name = {'Q', kept, 'Q'};
+    EXPECT_EQ(node_name_from_line(before + name + " rest\n"), name) << kept;
+    EXPECT_EQ(node_name_from_line(before + kept + "Q\n"), (std::string{kept, 'Q'})) << kept;
+  }
+  EXPECT_EQ(node_name_from_line(before + "AZaz09AZ rest\n"), "AZaz09AZ");
+  for (const char stop : {'@', '[', '`', '{', '/', ':'}) {
+    EXPECT_EQ(node_name_from_line(before + "Q" + stop + "Q\n"), "Q") << stop;
+    EXPECT_EQ(node_name_from_line(before + stop + "QQ\n"), "") << stop;
+  }
+}
+
 TEST(AmountAfterMarker, Table) {
   struct Case {
     std::string piece;
