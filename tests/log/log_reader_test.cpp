@@ -12,6 +12,7 @@
 
 #include "driver/fatal_error.h"
 #include "platform/scan_kernels.h"
+#include "platform/uneven_source.h"
 
 namespace tavrin {
 namespace {
@@ -730,7 +731,7 @@ std::string describe(const Log& log) {
   return text + describe_totals(log.totals);
 }
 
-TEST(ReadLog, BlockSizeDoesNotChangeAnyTally) {
+TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
   const VariedLog varied = varied_log();
   std::string expected;
   for (const std::string& name : varied.order) expected += describe(name, varied.nodes.at(name));
@@ -753,6 +754,17 @@ TEST(ReadLog, BlockSizeDoesNotChangeAnyTally) {
     configure(log);
     log.read(varied.text, block);
     EXPECT_EQ(describe(log), describe(reference)) << "block " << block;
+  }
+  // A log on a pipe arrives in short reads of uneven sizes.
+  for (const std::size_t block : {k_default_block_size, std::size_t{81}}) {
+    for (const std::vector<std::size_t>& pattern : uneven_patterns()) {
+      Log log;
+      configure(log);
+      UnevenSource source(varied.text, pattern);
+      read_log(source, log.config, log.table, log.totals, log.state, block);
+      EXPECT_EQ(describe(log), describe(reference))
+          << "block " << block << ", reads of " << testing::PrintToString(pattern);
+    }
   }
 }
 
