@@ -10,7 +10,7 @@
 namespace tavrin {
 namespace {
 
-// The sizes of the reads that take all of `bytes` out of `source` with a
+// The sizes of the reads that take everything out of `source` with a
 // buffer of `size` bytes, and what they delivered.
 std::vector<std::size_t> read_sizes(ByteSource& source, std::size_t size, std::string& delivered) {
   std::vector<std::size_t> sizes;
