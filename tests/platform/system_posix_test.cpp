@@ -194,6 +194,9 @@ TEST(DiskFiles, ReadRefusedPartWayRaisesReadFailure) {
   std::string reason;
   const std::unique_ptr<ByteSource> source = DiskFiles().open(path, reason);
   const int plain = ::open(path.c_str(), O_RDONLY);
+  if (plain >= 0) {
+    EXPECT_NE(source, nullptr) << "the file opens, but not for the program: " << reason;
+  }
   char buffer[64];
   std::size_t first = 0;
   try {
