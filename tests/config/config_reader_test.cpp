@@ -5,8 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "driver/fatal_error.h"
+#include "platform/uneven_source.h"
 
 namespace tavrin {
 namespace {
@@ -160,6 +162,49 @@ TEST(ReadConfiguration, CrLfFileReadsLikeLf) {
   EXPECT_EQ(config.begin, k_jan_15_92);
   EXPECT_EQ(config.include_list.text, list_of({"AB"}));
   EXPECT_EQ(config.dollars, 12.5);
+}
+
+// A configuration file that reaches the program through a pipe arrives in
+// short reads of uneven sizes, which end anywhere: inside a CR LF, a key, a
+// long line. It must read as the same bytes read whole.
+TEST(ReadConfiguration, ShortUnevenReadsReadLikeOneWholeRead) {
+  const std::string file = "; settings of the hub\r\n"
+                           "BeginDate=01/15/92\r\n"
+                           "enddate=01/16/92\n" +
+                           std::string(80, '-') +
+                           "include=far\n"  // the second piece of a long line stands alone
+                           "include=node1\r\n"
+                           "exclude=b\rad\n"
+                           "dollars=150.5\r\n"
+                           "include=" +
+                           std::string(100, 'x') +
+                           "\n"
+                           "\r\r\n"
+                           "\x1A"
+                           "dollars=100000\n";  // past the end of the text: never read
+  auto expect_settings = [](const RunConfig& config) {
+    EXPECT_EQ(config.begin, k_jan_15_92);
+    EXPECT_EQ(config.end, k_jan_15_92 + k_day + 86399);
+    EXPECT_TRUE(config.include_on);
+    EXPECT_EQ(config.include_list.text, list_of({"FAR", "NODE1", "XXXXXXXX"}));
+    EXPECT_TRUE(config.exclude_on);
+    EXPECT_EQ(config.exclude_list.text, list_of({"BAD"}));
+    EXPECT_TRUE(config.dollars_on);
+    EXPECT_EQ(config.dollars, 150.5);
+  };
+  expect_settings(read(file));
+
+  for (const std::size_t block : {k_default_block_size, std::size_t{1}, std::size_t{7},
+                                  std::size_t{64}, std::size_t{81}}) {
+    for (const std::vector<std::size_t>& pattern : uneven_patterns()) {
+      SCOPED_TRACE(testing::Message() << "block " << block << ", reads of "
+                                      << testing::PrintToString(pattern));
+      UnevenSource source(file, pattern);
+      RunConfig config;
+      read_configuration(source, config, block);
+      expect_settings(config);
+    }
+  }
 }
 
 TEST(ReadConfiguration, LastLineWithoutLineFeed) {

@@ -353,6 +353,32 @@ TEST(RunTest, SameLogTwiceCountsTwice) {
       std::string::npos);
 }
 
+// Past 2^53 the order of the sums shows: (2^53 + 1) + 1 is 2^53, while
+// 2^53 + (1 + 1) is 2^53 + 2. Against a grand total added in that other
+// order the received share would fall just below 100 and take 13 blanks
+// after it instead of 11.
+TEST(RunTest, TotalsAddReceivedAndSentFirst) {
+  FakeFiles files;
+  files.contents["a.log"] =
+      "03/01/92  14:00 Session Started\n"
+      "14:01 Packet Received from ALPHA : 9007199254740992\n"
+      "14:02 Packet Successfully Created (1 bytes)\n"
+      "14:03 Packet Successfully Sent (1 bytes)\n"
+      "03/01/92  14:12 Session Complete\n";
+  const Outcome got = run_with(files, {"a.log"});
+  EXPECT_EQ(got.status, 0);
+  const std::string big = "9,007,199,254,740,992";
+  const std::string blanks(10, ' ');
+  EXPECT_NE(got.out.find("\n  TOTAL   " + big + " " + field("2", 22) + big + " \n"),
+            std::string::npos)
+      << got.out;
+  EXPECT_TRUE(got.out.ends_with(field("ALPHA", 10) + field("1", 22) + std::string(22, ' ') +
+                                "00:12\n" + blanks + big + " " + field("2", 22) + big + " \n" +
+                                blanks + "100.0000% " + std::string(11, ' ') + "0.0000% " +
+                                std::string(14, ' ') + "100.0000% \n\n"))
+      << got.out;
+}
+
 TEST(RunTest, LostOutputTurnsSuccessInto5) {
   FakeFiles files;
   files.contents["a.log"] = k_alpha_session;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "driver/fatal_error.h"
+#include "platform/scan_kernels.h"
+#include "platform/uneven_source.h"
 
 namespace tavrin {
 namespace {
@@ -81,9 +83,10 @@ struct Log {
   }
 
   // Code and line number of the FatalError that reading `text` raises.
-  std::pair<int, std::int64_t> fatal(std::string_view text) {
+  std::pair<int, std::int64_t> fatal(std::string_view text,
+                                     std::size_t block_size = k_default_block_size) {
     try {
-      read(text);
+      read(text, block_size);
     } catch (const FatalError& e) {
       return {static_cast<int>(e.code()), e.line_number()};
     }
@@ -341,6 +344,113 @@ TEST(ReadLog, KeywordInALaterPieceUsesThatPiecesColumns) {
   EXPECT_EQ(log.node("ALPHA").connect_seconds, 420);
 }
 
+// A line whose first piece is exactly 80 bytes: `head` at its start,
+// `text` at `position`, blanks elsewhere. Either 79 characters and a line
+// feed, or the first 80 characters of a longer line.
+std::string piece_with(std::string_view head, std::size_t position, std::string_view text,
+                       bool longer) {
+  std::string line(head);
+  line.resize(position, ' ');
+  line.append(text);
+  line.resize(longer ? 80 : 79, ' ');
+  return line + (longer ? "+tail\n" : "\n");
+}
+
+// 64 copies of `lines`, each behind a line of another length, so that the
+// pieces start at every place within the reader's 64-byte words.
+std::string at_every_shift(const std::string& lines) {
+  std::string text;
+  for (std::size_t shift = 0; shift < 64; ++shift) text += std::string(shift, '~') + "\n" + lines;
+  return text;
+}
+
+const std::size_t k_some_block_sizes[] = {k_default_block_size, 7, 81};
+
+// Runs `check` once with each form of the block kernels this machine runs.
+template <typename Check>
+void with_every_kernel_form(Check&& check) {
+  const KernelForm chosen = kernel_form();
+  for (const KernelForm form : available_kernel_forms()) {
+    ASSERT_TRUE(select_kernel_form(form));
+    SCOPED_TRACE(testing::Message() << "kernel form " << static_cast<int>(form));
+    check();
+  }
+  select_kernel_form(chosen);
+}
+
+// A counted keyword is found wherever it starts in a piece of 80 bytes; the
+// marks of positions 64 to 79 are kept apart from those of 0 to 63. The
+// session keywords stand behind the time stamp, from position 15 to the
+// last that holds them (65 for "Session Started" in 80 characters).
+TEST(ReadLog, SessionKeywordsAtEveryPositionOfAPiece) {
+  for (const bool longer : {false, true}) {
+    const std::size_t width = longer ? 80 : 79;
+    for (std::size_t position = 15; position + 15 <= width; ++position) {
+      const std::size_t complete_at = std::min(position, width - 16);
+      const std::string text =
+          at_every_shift(piece_with(stamp(15, at("10:00")), position, "Session Started", longer) +
+                         piece_with(stamp(15, at("10:01")), complete_at, "Session Complete", longer));
+      with_every_kernel_form([&] {
+        for (const std::size_t block : k_some_block_sizes) {
+          SCOPED_TRACE(testing::Message() << "at " << position << ", width " << width
+                                          << ", block " << block);
+          Log log;
+          ASSERT_EQ(log.fatal(text, block), std::make_pair(0, std::int64_t{-1}));
+          EXPECT_EQ(log.totals.sessions, 64u);
+          EXPECT_EQ(log.totals.connect_seconds, 64 * 60);
+        }
+      });
+    }
+  }
+}
+
+// The packet keywords need no time stamp, so they are tried from position 0
+// on, their amounts in the same piece.
+TEST(ReadLog, PacketKeywordsAtEveryPositionOfAPiece) {
+  const std::string texts[] = {"Packet Received from : 5", "Packet Successfully Created (5)",
+                               "Packet Successfully Sent (5)"};
+  for (const bool longer : {false, true}) {
+    const std::size_t width = longer ? 80 : 79;
+    for (std::size_t k = 0; k < 3; ++k) {
+      for (std::size_t position = 0; position + texts[k].size() <= width; ++position) {
+        const std::string text = at_every_shift(piece_with("", position, texts[k], longer));
+        with_every_kernel_form([&] {
+          for (const std::size_t block : k_some_block_sizes) {
+            SCOPED_TRACE(testing::Message() << texts[k] << " at " << position << ", width "
+                                            << width << ", block " << block);
+            Log log;
+            log.read(text, block);
+            EXPECT_EQ(log.totals.bytes_received, k == 0 ? 64 * 5 : 0);
+            EXPECT_EQ(log.totals.bytes_created, k == 1 ? 64 * 5 : 0);
+            EXPECT_EQ(log.totals.bytes_sent, k == 2 ? 64 * 5 : 0);
+          }
+        });
+      }
+    }
+  }
+}
+
+// A keyword that does not end within its 80-character piece runs into the
+// next piece and is not one, though the reader marks the pair it starts
+// with at the positions from which 15 bytes remain (up to 65).
+TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
+  for (const std::string_view keyword :
+       {"Session Started", "Session Complete", "Packet Received from"}) {
+    for (std::size_t position = 81 - keyword.size(); position < 80; ++position) {
+      std::string line = stamp(15, at("10:00"));
+      line.resize(position, ' ');
+      const std::string text = at_every_shift(line + std::string(keyword) + " : 5\n");
+      for (const std::size_t block : k_some_block_sizes) {
+        SCOPED_TRACE(testing::Message() << keyword << " at " << position << ", block " << block);
+        Log log;
+        ASSERT_EQ(log.fatal(text, block), std::make_pair(0, std::int64_t{-1}));
+        EXPECT_EQ(log.totals.sessions, 0u);
+        EXPECT_EQ(log.totals.node_count, 0);
+      }
+    }
+  }
+}
+
 TEST(ReadLog, SessionSpanningTwoFiles) {
   Log log;
   log.read(started("10:00") + received("ALPHA", "250"));
@@ -383,6 +493,22 @@ TEST(NodeNameFromLine, Table) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(node_name_from_line(c.piece), c.name) << c.piece;
+}
+
+// The first and last of the upper-case letters, the lower-case letters and
+// the digits belong to a name; the byte just outside each range ends it.
+TEST(NodeNameFromLine, EdgesOfTheLetterAndDigitRanges) {
+  const std::string before(27, '.');
+  for (const char kept : {'A', 'Z', 'a', 'z', '0', '9'}) {
+    const std::string name = {'Q', kept, 'Q'};
+    EXPECT_EQ(node_name_from_line(before + name + " rest\n"), name) << kept;
+    EXPECT_EQ(node_name_from_line(before + kept + "Q\n"), (std::string{kept, 'Q'})) << kept;
+  }
+  EXPECT_EQ(node_name_from_line(before + "AZaz09AZ rest\n"), "AZaz09AZ");
+  for (const char stop : {'@', '[', '`', '{', '/', ':'}) {
+    EXPECT_EQ(node_name_from_line(before + "Q" + stop + "Q\n"), "Q") << stop;
+    EXPECT_EQ(node_name_from_line(before + stop + "QQ\n"), "") << stop;
+  }
 }
 
 TEST(AmountAfterMarker, Table) {
@@ -633,7 +759,7 @@ std::string describe(const Log& log) {
   return text + describe_totals(log.totals);
 }
 
-TEST(ReadLog, BlockSizeDoesNotChangeAnyTally) {
+TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
   const VariedLog varied = varied_log();
   std::string expected;
   for (const std::string& name : varied.order) expected += describe(name, varied.nodes.at(name));
@@ -656,6 +782,17 @@ TEST(ReadLog, BlockSizeDoesNotChangeAnyTally) {
     configure(log);
     log.read(varied.text, block);
     EXPECT_EQ(describe(log), describe(reference)) << "block " << block;
+  }
+  // A log on a pipe arrives in short reads of uneven sizes.
+  for (const std::size_t block : {k_default_block_size, std::size_t{81}}) {
+    for (const std::vector<std::size_t>& pattern : uneven_patterns()) {
+      Log log;
+      configure(log);
+      UnevenSource source(varied.text, pattern);
+      read_log(source, log.config, log.table, log.totals, log.state, block);
+      EXPECT_EQ(describe(log), describe(reference))
+          << "block " << block << ", reads of " << testing::PrintToString(pattern);
+    }
   }
 }
 

@@ -216,6 +216,18 @@ TEST(PrintReport, DollarsOff) {
   EXPECT_EQ(block[1], blanks(10) + "600" + blanks(19) + "50" + blanks(20) + "650" + blanks(19));
 }
 
+// Past 2^53 a double no longer holds every whole number, and the order of
+// the sums shows: (2^53 + 1) + 1 is 2^53, while 2^53 + (1 + 1) is 2^53 + 2.
+// The totals add received and sent first, then created.
+TEST(PrintReport, TotalsAddReceivedAndSentFirst) {
+  const double two_to_53 = 9007199254740992.0;
+  Report r;
+  const std::vector<std::string> block = node_block(r, two_to_53, 1, 1);
+  const std::string big = "9,007,199,254,740,992";
+  EXPECT_EQ(block[1], blanks(10) + big + " " + "2" + blanks(21) + big + " ");
+  EXPECT_EQ(r.lines()[9], "  TOTAL   " + big + " " + "2" + blanks(21) + big + " ");
+}
+
 TEST(PrintReport, ConnectTimes) {
   Report r;
   r.totals.connect_seconds = 123 * 3600 + 7 * 60 + 59;

@@ -1,0 +1,317 @@
+#include "platform/system.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace {
+
+// Everything `source` delivers up to its end, in reads of `size` bytes.
+std::string read_all(ByteSource& source, std::size_t size) {
+  std::string text;
+  std::vector<char> buffer(size);
+  while (const std::size_t n = source.read(buffer.data(), size)) text.append(buffer.data(), n);
+  return text;
+}
+
+std::atomic<int> g_signals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void count_signal(int) { g_signals.fetch_add(1); }
+
+// The state of thread `tid` of this process ('S' while it waits in a read),
+// or '?' where the system does not show it.
+char thread_state(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+// A FIFO that a writer fills slowly, interrupting the reader with a signal
+// whose handler is installed without SA_RESTART: a read that waits for the
+// writer then ends with EINTR, as it does under a job-control or timer
+// signal in a real run.
+class InterruptedReads : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = testing::TempDir() + "tavrin-fifo-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory_.data()), nullptr) << std::strerror(errno);
+    path_ = directory_ + "/relay.log";
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0) << std::strerror(errno);
+    struct sigaction action {};
+    action.sa_handler = count_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous_), 0);
+    installed_ = true;
+  }
+
+  void TearDown() override {
+    if (installed_) ::sigaction(SIGUSR1, &previous_, nullptr);
+    ::unlink(path_.c_str());
+    ::rmdir(directory_.c_str());
+  }
+
+  // Runs `read_fifo` on this thread while another writes `parts` one at a
+  // time; before each part it waits until this thread sleeps in its read
+  // and interrupts it, twice. `read_fifo` sets `opened` once it has the
+  // FIFO open, so that no signal meets the open itself.
+  std::string read_while_interrupted(const std::vector<std::string>& parts,
+                                     const std::function<std::string(std::atomic<bool>&)>& read_fifo) {
+    const pthread_t reader = ::pthread_self();
+    const pid_t reader_tid = ::gettid();
+    std::atomic<bool> opened{false};
+    std::thread writer([&] {
+      const int fd = ::open(path_.c_str(), O_WRONLY);  // waits for the reader
+      while (!opened) std::this_thread::yield();
+      for (const std::string& part : parts) {
+        for (int k = 0; k < 2; ++k) {
+          for (int wait = 0; wait < 2000 && thread_state(reader_tid) != 'S'; ++wait) ::usleep(500);
+          ::pthread_kill(reader, SIGUSR1);
+          ::usleep(2000);
+        }
+        if (fd >= 0 && ::write(fd, part.data(), part.size()) != static_cast<ssize_t>(part.size())) {
+          ADD_FAILURE() << "short write to the FIFO";
+        }
+      }
+      if (fd >= 0) ::close(fd);
+    });
+    std::string text;
+    try {
+      text = read_fifo(opened);
+    } catch (const ReadFailure& failure) {
+      ADD_FAILURE() << "the read failed: " << failure.what();
+    }
+    // A writer still waiting for a reader that never came is let go.
+    opened = true;
+    const int release = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (release >= 0) ::close(release);
+    return text;
+  }
+
+  std::string directory_;
+  std::string path_;
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
+
+TEST_F(InterruptedReads, AreRetriedUntilTheWholeFileIsRead) {
+  const std::vector<std::string> parts = {
+      "01/05/92  14:05  Session Started, caller ALPHA\n",
+      "01/05/92  14:05  RX #00042 ALPHA    Packet Received from     : 1200\n",
+      std::string(100, '-') + "\n",
+      "01/05/92  14:20  Session Complete",
+  };
+  std::string whole;
+  for (const std::string& part : parts) whole += part;
+
+  // First the system's own read, to see that the signals interrupt it here.
+  int interrupted = 0;
+  const std::string plain = read_while_interrupted(parts, [&](std::atomic<bool>& opened) {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    opened = true;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) {
+        ++interrupted;
+        continue;
+      }
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+  });
+  ASSERT_EQ(plain, whole);
+  if (interrupted == 0) GTEST_SKIP() << "a signal does not interrupt a waiting read here";
+
+  const int signals_before = g_signals.load();
+  const std::string got = read_while_interrupted(parts, [&](std::atomic<bool>& opened) {
+    std::string reason;
+    std::unique_ptr<ByteSource> source = DiskFiles().open(path_, reason);
+    opened = true;
+    if (source == nullptr) {
+      ADD_FAILURE() << "the FIFO did not open: " << reason;
+      return std::string();
+    }
+    return read_all(*source, 4096);
+  });
+  EXPECT_EQ(got, whole);
+  EXPECT_GE(g_signals.load() - signals_before, static_cast<int>(parts.size()));
+}
+
+// Reading this process's memory from address 0, which is never mapped, is
+// refused with an I/O error.
+TEST(DiskFiles, ReadThatFailsRaisesReadFailure) {
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = DiskFiles().open("/proc/self/mem", reason);
+  if (source == nullptr) GTEST_SKIP() << "/proc/self/mem does not open here: " << reason;
+  char buffer[4096];
+  try {
+    const std::size_t n = source->read(buffer, sizeof buffer);
+    ADD_FAILURE() << "a read of address 0 gave " << n << " bytes";
+  } catch (const ReadFailure& failure) {
+    EXPECT_STREQ(failure.what(), std::strerror(EIO));
+  }
+}
+
+// The memory map of a thread reads while the thread lives; once it has
+// ended, the system refuses the rest of the file.
+TEST(DiskFiles, ReadRefusedPartWayRaisesReadFailure) {
+  std::promise<pid_t> started;
+  std::promise<void> finish;
+  std::thread thread([&] {
+    started.set_value(::gettid());
+    finish.get_future().wait();
+  });
+  const pid_t tid = started.get_future().get();
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  const std::string path = task + "/smaps";
+
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = DiskFiles().open(path, reason);
+  const int plain = ::open(path.c_str(), O_RDONLY);
+  if (plain >= 0) {
+    EXPECT_NE(source, nullptr) << "the file opens, but not for the program: " << reason;
+  }
+  char buffer[64];
+  std::size_t first = 0;
+  try {
+    if (source != nullptr) first = source->read(buffer, sizeof buffer);
+  } catch (const ReadFailure& failure) {
+    ADD_FAILURE() << "the first read failed while the thread lives: " << failure.what();
+  }
+  const ssize_t plain_first = plain >= 0 ? ::read(plain, buffer, sizeof buffer) : -1;
+  finish.set_value();
+  thread.join();
+  // The thread's entry goes soon after the join returns.
+  struct stat info {};
+  for (int wait = 0; wait < 1000 && ::stat(task.c_str(), &info) == 0; ++wait) ::usleep(1000);
+
+  // The system's own reads, to see that it refuses them here.
+  ssize_t n = plain_first;
+  while (n > 0) n = ::read(plain, buffer, sizeof buffer);
+  const int plain_error = n < 0 ? errno : 0;
+  if (plain >= 0) ::close(plain);
+  if (source == nullptr || plain_first <= 0 || plain_error == 0) {
+    GTEST_SKIP() << "the memory map of an ended thread reads to an end here (" << reason << ")";
+  }
+
+  EXPECT_GT(first, 0u);
+  std::size_t more = 0;
+  try {
+    while (const std::size_t got = source->read(buffer, sizeof buffer)) more += got;
+    ADD_FAILURE() << "read " << first + more << " bytes and an end";
+  } catch (const ReadFailure& failure) {
+    EXPECT_STREQ(failure.what(), std::strerror(plain_error));
+  }
+}
+
+// Sets TZ while it lives, and puts the old value back.
+class ZoneSetting {
+ public:
+  explicit ZoneSetting(const char* zone) {
+    if (const char* old = std::getenv("TZ")) {
+      had_ = true;
+      saved_ = old;
+    }
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneSetting() {
+    if (had_) {
+      ::setenv("TZ", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  ZoneSetting(const ZoneSetting&) = delete;
+  ZoneSetting& operator=(const ZoneSetting&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
+// local_time_now(), and a moment in the same minute.
+std::pair<LocalTime, std::time_t> now_with_moment() {
+  for (int attempt = 0;; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    const LocalTime now = local_time_now();
+    const std::time_t after = std::time(nullptr);
+    if (before / 60 == after / 60 || attempt == 5) return {now, before};
+  }
+}
+
+// The fields of `parts` as the title shows them, read from the C library's
+// own formatting: month 01 to 12, the year in full.
+LocalTime shown(const std::tm& parts) {
+  char text[64];
+  EXPECT_GT(std::strftime(text, sizeof text, "%H %M %m %d %Y", &parts), 0u);
+  int hour = -1, minute = -1, month = -1, day = -1, year = -1;
+  EXPECT_EQ(std::sscanf(text, "%d %d %d %d %d", &hour, &minute, &month, &day, &year), 5) << text;
+  return {hour, minute, month, day, year - 1900};
+}
+
+std::string text_of(const LocalTime& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d:%02d on %02d/%02d/%02d", t.hour, t.minute, t.month, t.day,
+                t.year);
+  return text;
+}
+
+TEST(LocalTimeNow, IsTheLocalTimeOfTheMoment) {
+  const auto [now, moment] = now_with_moment();
+  std::tm parts{};
+  ASSERT_NE(::localtime_r(&moment, &parts), nullptr);
+  EXPECT_EQ(text_of(now), text_of(shown(parts)));
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+  EXPECT_GE(now.year, 125);  // years since 1900: 2025 and later
+}
+
+// In zones set by TZ, the same moment in universal time, moved by the
+// zone's offset, so that the check does not depend on the machine's zone.
+TEST(LocalTimeNow, FollowsTheZoneInTz) {
+  struct Zone {
+    const char* tz;
+    std::time_t east_of_utc;
+  };
+  const Zone zones[] = {{"UTC0", 0}, {"XST-5:30", 5 * 3600 + 30 * 60}, {"YST+11", -11 * 3600}};
+  for (const Zone& zone : zones) {
+    SCOPED_TRACE(zone.tz);
+    const ZoneSetting setting(zone.tz);
+    const auto [now, moment] = now_with_moment();
+    const std::time_t local = moment + zone.east_of_utc;
+    std::tm parts{};
+    ASSERT_NE(::gmtime_r(&local, &parts), nullptr);
+    EXPECT_EQ(text_of(now), text_of(shown(parts)));
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
