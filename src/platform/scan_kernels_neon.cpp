@@ -23,9 +23,8 @@ struct Neon {
   }
   static std::uint64_t bits_of(const Bytes* hits) {
     const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    uint8x16_t part[4];
-    for (int k = 0; k < 4; ++k) part[k] = vandq_u8(reinterpret_cast<uint8x16_t>(hits[k]), weights);
-    uint8x16_t sum = vpaddq_u8(vpaddq_u8(part[0], part[1]), vpaddq_u8(part[2], part[3]));
+    auto weighed = [&](int k) { return vandq_u8(reinterpret_cast<uint8x16_t>(hits[k]), weights); };
+    uint8x16_t sum = vpaddq_u8(vpaddq_u8(weighed(0), weighed(1)), vpaddq_u8(weighed(2), weighed(3)));
     sum = vpaddq_u8(sum, sum);
     return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
   }
