@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "calendar/ascii.h"
 
@@ -57,98 +54,73 @@ constexpr std::array<Key, 5> k_keys = {{
     {"dollars=", LineKind::DollarsKey},
 }};
 
-// A pair of bytes that every occurrence of some keywords starts with: the
-// keyword's first byte, and another of its bytes `offset` places on. Each
-// keyword has such a pair, so the positions where no pair stands can be
-// passed over sixteen at a time.
-struct Anchor {
-  char first;
-  int offset;
-  char second;
-};
+// The anchors of a set of keywords: byte pairs (a keyword's first byte and
+// another of its bytes `offset` places on) such that each keyword of the
+// set starts with one of them. The piece reader marks where the event
+// anchors stand, so that classify_event looks only there; the same tables
+// serve the plain scans below. `min_length` is the set's shortest keyword:
+// no keyword can start in the last `min_length - 1` bytes of a line.
+constexpr std::array<BytePair, 2> k_event_pairs = {{
+    {'S', 7, ' '},  // "Session "
+    {'P', 6, ' '},  // "Packet "
+}};
 
-// The anchors of a set of keywords, with the length of its shortest keyword:
-// no keyword of the set can start in the last `min_length - 1` positions of
-// a line, so those are never looked at.
-template <std::size_t N>
-struct AnchorSet {
-  std::array<Anchor, N> anchors;
-  std::size_t min_length;
+constexpr std::array<BytePair, 8> k_keyword_pairs = {{
+    {'S', 7, ' '},  // "Session "
+    {'P', 6, ' '},  // "Packet "
+    {'*', 1, '*'},
+    {'m', 8, ' '},  // "messages "
+    {'d', 9, ' '},  // "duplicate "
+    {'R', 8, ' '},  // "Regional "
+    {'.', 1, 'Z'},  // ".ZIP"
+    {'f', 6, ' '},  // "finger "
+}};
 
-  constexpr std::size_t max_offset() const {
-    std::size_t most = 0;
-    for (const Anchor& a : anchors) most = static_cast<std::size_t>(a.offset) > most ? a.offset : most;
-    return most;
-  }
-};
-
-// The five counted events: "Session Started" is the shortest.
-constexpr AnchorSet<2> k_event_anchors = {{{{'S', 7, ' '}, {'P', 6, ' '}}}, 15};
-
-// Every log keyword: ".ZIP sent to " is the shortest.
-constexpr AnchorSet<8> k_keyword_anchors = {{{
-                                                {'S', 7, ' '},  // "Session "
-                                                {'P', 6, ' '},  // "Packet "
-                                                {'*', 1, '*'},
-                                                {'m', 8, ' '},  // "messages "
-                                                {'d', 9, ' '},  // "duplicate "
-                                                {'R', 8, ' '},  // "Regional "
-                                                {'.', 1, 'Z'},  // ".ZIP"
-                                                {'f', 6, ' '},  // "finger "
-                                            }},
-                                            13};
-
-template <std::size_t N>
-constexpr bool fits_vector_scan(const AnchorSet<N>& set) {
-  return set.max_offset() + 1 <= set.min_length;
+// The length of the shortest of the first `count` keywords.
+constexpr std::size_t shortest_keyword(std::size_t count) {
+  std::size_t shortest = k_keywords[0].text.size();
+  for (std::size_t k = 1; k < count; ++k) shortest = std::min(shortest, k_keywords[k].text.size());
+  return shortest;
 }
-static_assert(fits_vector_scan(k_event_anchors) && fits_vector_scan(k_keyword_anchors));
 
-// Calls `hit(position)` for every position of `line` where an anchor stands
-// and a keyword of the set could still fit, in increasing order, until `hit`
-// returns true. Returns whether it did.
-template <std::size_t N, typename Hit>
-bool find_anchors(std::string_view line, const AnchorSet<N>& set, Hit&& hit) {
-  const char* p = line.data();
-  const std::size_t n = line.size();
-  if (n < set.min_length) return false;
-  const std::size_t last = n - set.min_length;  // the last position worth a look
-#if defined(__SSE2__)
-  // Sixteen positions per step; each step reads `reach` bytes. A final step
-  // that overlaps the one before covers the line's end, since
-  // max_offset < min_length.
-  const std::size_t reach = 16 + set.max_offset();
-  if (n >= reach) {
-    std::size_t i = 0;
-    unsigned skip = 0;
-    for (;;) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      __m128i any = _mm_setzero_si128();
-      for (const Anchor& a : set.anchors) {
-        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + a.offset));
-        any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(a.first)),
-                                              _mm_cmpeq_epi8(there, _mm_set1_epi8(a.second))));
-      }
-      auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(any));
-      mask = skip >= 16 ? 0 : mask >> skip << skip;
-      for (; mask != 0; mask &= mask - 1) {
-        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (at <= last && hit(at)) return true;
-      }
-      const std::size_t next = i + 16;
-      if (next > last) return false;
-      if (next + reach <= n) {
-        i = next;
-      } else {
-        i = n - reach;
-        skip = static_cast<unsigned>(next - i);
-      }
-    }
+constexpr MarkSet k_event_marks = {k_event_pairs.data(), k_event_pairs.size(), shortest_keyword(k_event_count)};
+constexpr MarkSet k_keyword_marks = {k_keyword_pairs.data(), k_keyword_pairs.size(),
+                                     shortest_keyword(k_keywords.size())};
+
+// Whether each of the first `count` keywords starts with an anchor of `set`,
+// and every anchor's offset lies within the shortest keyword, as the piece
+// reader's marks require.
+constexpr bool anchors_every_keyword(const MarkSet& set, std::size_t count) {
+  for (std::size_t a = 0; a < set.count; ++a) {
+    if (set.pairs[a].offset >= set.min_length) return false;
   }
-#endif
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view text = k_keywords[k].text;
+    bool anchored = false;
+    for (std::size_t a = 0; a < set.count; ++a) {
+      const BytePair& pair = set.pairs[a];
+      anchored = anchored || (text[0] == pair.first && text[pair.offset] == pair.second);
+    }
+    if (!anchored) return false;
+  }
+  return true;
+}
+static_assert(anchors_every_keyword(k_event_marks, k_event_count));
+static_assert(anchors_every_keyword(k_keyword_marks, k_keywords.size()));
+
+// Calls `hit(position)` for every position of `line` where an anchor of
+// `set` stands and a keyword of the set could still fit, in increasing
+// order, until `hit` returns true. Returns whether it did. A plain loop: it
+// serves configuration lines, which are few, while the log reader has its
+// anchors marked by the piece reader's block scan.
+template <typename Hit>
+bool find_anchors(std::string_view line, const MarkSet& set, Hit&& hit) {
+  if (line.size() < set.min_length) return false;
+  const std::size_t last = line.size() - set.min_length;  // the last position worth a look
   for (std::size_t i = 0; i <= last; ++i) {
-    for (const Anchor& a : set.anchors) {
-      if (p[i] == a.first && p[i + static_cast<std::size_t>(a.offset)] == a.second) {
+    for (std::size_t a = 0; a < set.count; ++a) {
+      const BytePair& pair = set.pairs[a];
+      if (line[i] == pair.first && line[i + pair.offset] == pair.second) {
         if (hit(i)) return true;
         break;
       }
@@ -189,8 +161,7 @@ namespace {
 
 // The lowest-order keyword among the first `count` of the table that stands
 // at an anchor of `set`; the table's size when there is none.
-template <std::size_t N>
-std::size_t first_keyword(std::string_view line, const AnchorSet<N>& set, std::size_t count) {
+std::size_t first_keyword(std::string_view line, const MarkSet& set, std::size_t count) {
   std::size_t best = count;
   find_anchors(line, set, [&](std::size_t at) {
     const char first = line[at];
@@ -237,22 +208,13 @@ static_assert(k_keywords[0].text == "Session Started" && k_keywords[1].text == "
 
 }  // namespace
 
-const MarkSet& event_marks() {
-  static constexpr std::array<BytePair, 2> k_pairs = {{{'S', 7, ' '}, {'P', 6, ' '}}};
-  static constexpr MarkSet k_marks = {k_pairs.data(), k_pairs.size(), 15};
-  static_assert(k_pairs[0].first == k_event_anchors.anchors[0].first &&
-                k_pairs[0].offset == k_event_anchors.anchors[0].offset &&
-                k_pairs[1].first == k_event_anchors.anchors[1].first &&
-                k_pairs[1].offset == k_event_anchors.anchors[1].offset &&
-                k_marks.min_length == k_event_anchors.min_length);
-  return k_marks;
-}
+const MarkSet& event_marks() { return k_event_marks; }
 
 LineKind classify_event(std::string_view line, const PieceMarks& marks) {
   std::size_t best = k_event_count;
   auto look = [&](std::uint64_t bits, std::size_t base) {
     for (; bits != 0 && best != 0; bits &= bits - 1) {
-      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(bits));
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(bits));
       best = std::min(best, event_at(line.data() + at, line.size() - at));
     }
   };
@@ -263,7 +225,7 @@ LineKind classify_event(std::string_view line, const PieceMarks& marks) {
 
 LineKind classify_event(std::string_view line) {
   std::size_t best = k_event_count;
-  find_anchors(line, k_event_anchors, [&](std::size_t at) {
+  find_anchors(line, k_event_marks, [&](std::size_t at) {
     const std::size_t found = event_at(line.data() + at, line.size() - at);
     if (found < best) best = found;
     return best == 0;
@@ -276,7 +238,7 @@ LineKind classify_line(std::string_view line) {
   // first without changing any line's kind.
   if (is_blank_line(line)) return LineKind::BlankLine;
 
-  const std::size_t best = first_keyword(line, k_keyword_anchors, k_keywords.size());
+  const std::size_t best = first_keyword(line, k_keyword_marks, k_keywords.size());
   if (best < k_keywords.size()) return k_keywords[best].kind;
 
   for (const Key& key : k_keys) {

@@ -1,9 +1,10 @@
 // The block kernels under the piece reader: removing carriage returns and
 // finding the line feeds and a reader's byte pairs in a whole block at once.
 //
-// Each kernel comes in several forms (plain C++, and vector forms where the
-// machine has them) that give the same result; the best form the processor
-// runs is chosen at start-up, and tests can choose another.
+// Each kernel comes in several forms that give the same result: plain C++,
+// and vector forms for SSE2 and AVX2 on x86 and NEON on 64-bit ARM, built
+// from one generic source (vector_kernels.h). The best form the processor
+// runs is chosen at start-up; tests can choose another.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +29,7 @@ struct MarkSet {
   std::size_t min_length;
 };
 
-
-enum class KernelForm { Scalar, Sse2, Avx2 };
+enum class KernelForm { Scalar, Sse2, Avx2, Neon };
 
 // The forms this build holds that this processor runs, plainest first.
 std::span<const KernelForm> available_kernel_forms();

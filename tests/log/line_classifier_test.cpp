@@ -146,8 +146,7 @@ TEST(LineClassifierTest, EarlierKeywordInTheTableWins) {
 }
 
 // Keywords at every offset, in long and short lines, among fillers that
-// look like the start of a keyword, so that every position relative to the
-// 16-byte blocks is met.
+// look like the start of a keyword.
 TEST(LineClassifierTest, KeywordIsFoundAtEveryOffset) {
   const std::string fillers[] = {std::string(120, 'x'),
                                  "Session Packet S P Regional Hub mess dupl .Zip * finger "
@@ -170,7 +169,8 @@ TEST(LineClassifierTest, KeywordIsFoundAtEveryOffset) {
 
 TEST(LineClassifierTest, EventViewOfLinesNearTheEventKeywords) {
   // Each event keyword cut short, or with one byte changed, at the end of
-  // lines of every length, so that the scan's last block is met.
+  // lines of every length, so that the last positions the scan looks at
+  // are met.
   for (std::size_t k = 0; k < 5; ++k) {
     const std::string& text = k_keywords[k].text;
     for (std::size_t length = 0; length <= 100; ++length) {
@@ -205,7 +205,8 @@ TEST(LineClassifierTest, BlankLineTest) {
 
 // The log reader classifies the pieces of a block by the marks the block
 // scan found. Over text made of keyword fragments at random places, cut into
-// blocks of random sizes, that must agree with classifying each piece whole.
+// blocks of random sizes, that must agree with classifying each piece whole,
+// with every form of the block scan.
 TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
   const std::vector<std::string> fragments = {
       "Session Started", "Session Complete", "Packet Received from", "Packet Successfully Created",
@@ -216,8 +217,7 @@ TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
   std::string text;
   while (text.size() < 200000) text += fragments[random() % fragments.size()];
 
-  for (std::size_t block : {1, 7, 64, 65, 4096, 65536}) {
-    SCOPED_TRACE(block);
+  auto check = [&](std::size_t block) {
     MemorySource source(text, block % 3 == 1 ? 13 : block);
     PieceReader pieces(source, block, &event_marks());
     std::string_view piece;
@@ -232,7 +232,16 @@ TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
       events += is_event ? 1 : 0;
     }
     EXPECT_GT(events, 1000u);
+  };
+  const KernelForm best = kernel_form();
+  for (const KernelForm form : available_kernel_forms()) {
+    ASSERT_TRUE(select_kernel_form(form));
+    for (std::size_t block : {1, 7, 64, 65, 4096, 65536}) {
+      SCOPED_TRACE(testing::Message() << "kernel form " << static_cast<int>(form) << ", block " << block);
+      check(block);
+    }
   }
+  ASSERT_TRUE(select_kernel_form(best));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The vector forms of the block kernels: for each instruction set this
+// build holds, a table of the functions compiled for it from the one
+// generic source in vector_kernels.h. scan_kernels.cpp chooses among them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/scan_kernels.h"
+
+// Vector forms need GCC's or Clang's vector extensions. x86 has SSE2 on
+// every 64-bit processor (and on 32-bit builds only where the compiler may
+// use it), with AVX2 on some; 64-bit ARM always has NEON, whose lane order
+// the forms take to be little-endian.
+#if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+#define TAVRIN_KERNELS_X86 1
+#elif defined(__GNUC__) && defined(__aarch64__) && defined(__ARM_NEON) && \
+    defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define TAVRIN_KERNELS_NEON 1
+#endif
+
+namespace tavrin::kernel_forms {
+
+using CopyFunction = std::size_t (*)(const char* in, const char* stop, char* out);
+// The block scan for a fixed number of pairs, so that each comparison value
+// stays in a register.
+using ScanFunction = void (*)(const char* p, std::size_t n, std::uint64_t* newlines,
+                              std::uint64_t* marks, const BytePair* pairs);
+
+// Sets of more pairs take the plain form.
+inline constexpr std::size_t k_most_pairs = 4;
+
+struct Kernels {
+  CopyFunction copy_without_cr;
+  ScanFunction scan[k_most_pairs + 1];  // by the number of pairs
+};
+
+#if defined(TAVRIN_KERNELS_X86)
+extern const Kernels k_sse2;
+extern const Kernels k_avx2;  // only for processors that report AVX2
+#endif
+#if defined(TAVRIN_KERNELS_NEON)
+extern const Kernels k_neon;
+#endif
+
+}  // namespace tavrin::kernel_forms

@@ -1,0 +1,53 @@
+// The block kernels compiled for AVX2, for the x86 processors that have it.
+//
+// Only the functions defined below the target switch are compiled for AVX2:
+// the generic kernels and the movemask. Everything they include comes
+// first, compiled as the rest of the program, so that no inline function
+// shared with other files can be emitted with AVX2 instructions.
+#include "platform/kernel_forms.h"
+
+#if defined(TAVRIN_KERNELS_X86)
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+#include <utility>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "platform/vector_kernels.h"
+
+namespace tavrin::kernel_forms {
+namespace {
+
+struct Avx2 {
+  using Bytes = signed char __attribute__((vector_size(32)));
+  static constexpr unsigned k_bits_per_byte = 1;
+  static std::uint64_t byte_mask(Bytes hits) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
+  }
+};
+
+}  // namespace
+}  // namespace tavrin::kernel_forms
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace tavrin::kernel_forms {
+
+constinit const Kernels k_avx2 = kernels_of<Avx2>();
+
+}  // namespace tavrin::kernel_forms
+
+#endif

@@ -1,0 +1,28 @@
+// The block kernels compiled for SSE2, the x86 baseline.
+#include "platform/kernel_forms.h"
+
+#if defined(TAVRIN_KERNELS_X86)
+
+#include <emmintrin.h>
+
+#include "platform/vector_kernels.h"
+
+namespace tavrin::kernel_forms {
+
+namespace {
+
+struct Sse2 {
+  using Bytes = signed char __attribute__((vector_size(16)));
+  static constexpr unsigned k_bits_per_byte = 1;
+  static std::uint64_t byte_mask(Bytes hits) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
+  }
+};
+
+}  // namespace
+
+constinit const Kernels k_sse2 = kernels_of<Sse2>();
+
+}  // namespace tavrin::kernel_forms
+
+#endif
