@@ -7,9 +7,6 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "calendar/ascii.h"
 #include "driver/fatal_error.h"
@@ -73,20 +70,13 @@ std::size_t find_marker(std::string_view piece, const Marker& m) {
   const std::size_t pivot = m.pivot;
   const char* p = piece.data();
   const std::size_t n = piece.size();
-  std::size_t i = pivot;
-#if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(marker[pivot]);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-         mask != 0; mask &= mask - 1) {
-      const std::size_t start = i + static_cast<std::size_t>(__builtin_ctz(mask)) - pivot;
-      if (marker_at(piece, start, marker)) return start;
-    }
-  }
-#endif
-  for (; i < n; ++i) {
-    if (p[i] == marker[pivot] && marker_at(piece, i - pivot, marker)) return i - pivot;
+  const char wanted = marker[pivot];
+  for (std::size_t i = pivot; i < n;) {
+    const void* hit = std::memchr(p + i, wanted, n - i);
+    if (hit == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+    if (marker_at(piece, at - pivot, marker)) return at - pivot;
+    i = at + 1;
   }
   return std::string_view::npos;
 }
