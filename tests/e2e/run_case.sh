@@ -5,7 +5,8 @@
 #   args          the arguments, one a line (optional)
 #   stdin         what the binary reads on standard input (optional)
 #   run           a bash script run instead of the plain call, with $TAVRIN
-#                 naming the binary (optional; for pipes and redirections)
+#                 naming a command that runs the program, whatever runs it
+#                 (optional; for pipes and redirections)
 #   expected.out  standard output, byte for byte, the title's time masked
 #   expected.err  standard error (optional; empty when absent)
 #   status        the exit status (optional; 0 when absent)
