@@ -5,18 +5,56 @@
 #   args          the arguments, one a line (optional)
 #   stdin         what the binary reads on standard input (optional)
 #   run           a bash script run instead of the plain call, with $TAVRIN
-#                 naming the binary (optional; for pipes and redirections)
+#                 naming a command that runs the program, whatever runs it
+#                 (optional; for pipes and redirections)
 #   expected.out  standard output, byte for byte, the title's time masked
 #   expected.err  standard error (optional; empty when absent)
 #   status        the exit status (optional; 0 when absent)
+#   skip-on       the test legs the case cannot run on, one a line: the leg's
+#                 name, then why (optional; lines starting with # are comments)
 # The case runs in a scratch copy of its folder, so a TAVRIN.CFG in it is found.
+#
+# The environment may name the command that runs the program, for a binary
+# of another machine or CPU model, and the leg the case runs on:
+#   TAVRIN_RUNNER   e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu" or "wine"
+#                   (words split at blanks; empty or unset: run it directly)
+#   TAVRIN_LEG      native (the default), nehalem, aarch64 or windows
+# A case skipped on its leg exits 77.
 set -u
-tavrin=$1
+binary=$1
 case_dir=$2
+leg=${TAVRIN_LEG:-native}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [ -f "$case_dir/skip-on" ]; then
+  while read -r skip_leg reason; do
+    if [ "$skip_leg" = "$leg" ]; then
+      echo "skipped on $leg: $reason"
+      exit 77
+    fi
+  done < <(grep -v '^[[:space:]]*#' "$case_dir/skip-on")
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+work=$scratch/case
+mkdir "$scratch/bin" "$work"
 cp -R "$case_dir"/. "$work"/
+rm -f "$work/skip-on"
+
+# $TAVRIN is one command whatever runs the program: a script that execs the
+# runner with the binary, beside which nothing else is needed. The binary
+# itself and the runner are in $TAVRIN_BINARY and $TAVRIN_RUNNER.
+tavrin=$scratch/bin/tavrin
+read -ra runner <<< "${TAVRIN_RUNNER:-}"
+binary_path=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+{
+  echo '#!/usr/bin/env bash'
+  printf 'exec'
+  printf ' %q' "${runner[@]}" "$binary_path"
+  echo ' "$@"'
+} > "$tavrin"
+chmod +x "$tavrin"
+export TAVRIN_BINARY=$binary_path TAVRIN_RUNNER=${TAVRIN_RUNNER:-}
 cd "$work" || exit 1
 
 args=()
