@@ -47,10 +47,13 @@ rm -f "$work/skip-on"
 tavrin=$scratch/bin/tavrin
 read -ra runner <<< "${TAVRIN_RUNNER:-}"
 binary_path=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+# A POSIX shell, not bash: bash warns on standard error when a case sets a
+# locale the machine does not have.
+sh_quote() { printf " '%s'" "${1//\'/\'\\\'\'}"; }
 {
-  echo '#!/usr/bin/env bash'
+  echo '#!/bin/sh'
   printf 'exec'
-  printf ' %q' "${runner[@]}" "$binary_path"
+  for word in "${runner[@]}" "$binary_path"; do sh_quote "$word"; done
   echo ' "$@"'
 } > "$tavrin"
 chmod +x "$tavrin"
