@@ -146,6 +146,7 @@ class LogPass {
   void skip_to_session_end(SkipCause cause) {
     skipping_ = true;
     state_.skip_cause = cause;
+    state_.ended_in_skip = SkipCause::None;  // a skip of this log is no longer the last
   }
 
   // The time stamp of a session line; a bad one is reported at its line.

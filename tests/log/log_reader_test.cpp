@@ -417,6 +417,8 @@ TEST(ReadLog, SessionEndAfterAnUncountedSessionSaysWhy) {
        {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")}, ""},
       {"an out-of-range start of this log came first",
        {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")}, ""},
+      {"a filtered packet of this log came first",
+       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")}, ""},
       {"the skip ended in its own log",
        {started("23:00", 9) + complete("23:10", 9), complete("10:00")}, ""},
   };
