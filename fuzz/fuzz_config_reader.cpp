@@ -70,14 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   tavrin::MemorySource file(text, chunk);
+  tavrin::Diagnostics diagnostics;
+  diagnostics.begin_file("fuzz.cfg");
   try {
-    tavrin::read_configuration(file, config);
+    tavrin::read_configuration(file, config, diagnostics);
   } catch (const tavrin::FatalError& error) {
     using tavrin::ErrorCode;
     check(error.code() == ErrorCode::InvalidDate || error.code() == ErrorCode::EndBeforeBegin ||
               error.code() == ErrorCode::DollarsTooLarge,
           "the configuration reader raises only errors 4, 9 and 10");
-    check(error.line_number() == 0, "configuration errors name no line");
+    if (error.code() == ErrorCode::EndBeforeBegin) {
+      check(error.line_number() == 0, "a reversed range names no line");
+    } else {
+      check(error.line_number() >= 1, "a bad date or amount names its line");
+    }
+    check(!error.what_happened().empty(), "a configuration error says what happened");
+    tavrin::fuzz::check_diagnostics(diagnostics.text(), false);
     if (error.code() == ErrorCode::InvalidDate) {
       check(holds_key(text, "begindate=") || holds_key(text, "enddate="),
             "a bad date needs a date line");
@@ -86,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  tavrin::fuzz::check_diagnostics(diagnostics.text(), false);
   check_list(config.include_list);
   check_list(config.exclude_list);
   check(config.begin >= 0 && config.end >= 0, "dates are never before 1970");

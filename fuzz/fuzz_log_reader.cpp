@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tavrin::NodeTable table;
   tavrin::RunTotals totals;
   tavrin::ReaderState state;
+  tavrin::Diagnostics diagnostics;
+  diagnostics.begin_file("fuzz.log");
+  state.diagnostics = &diagnostics;
   tavrin::reset_node_table(table);
   try {
     tavrin::read_log(file, config, table, totals, state);
@@ -58,18 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case ErrorCode::MissingSessionEnd:
       case ErrorCode::SessionEndBeforeStart:
       case ErrorCode::TooManyNodes:
-        check(error.line_number() >= 1, "a log error names a line of the log");
-        break;
       case ErrorCode::InvalidDate:
-        check(error.line_number() == 0, "a bad date names no line");
+        check(error.line_number() >= 1, "a log error names a line of the log");
         break;
       default:
         check(false, "the log reader raises only errors 1 to 4");
+    }
+    if (error.code() == ErrorCode::InvalidDate || error.code() == ErrorCode::TooManyNodes) {
+      check(!error.what_happened().empty(), "a bad date and the 201st node are described");
     }
     if (error.code() == ErrorCode::TooManyNodes) {
       check(table.size() == tavrin::k_node_slots, "the table is full when a node does not fit");
     }
   }
+  tavrin::fuzz::check_diagnostics(diagnostics.text(), false);
   tavrin::fuzz::check_table(table, totals);
   check(state.current_node >= 0 && static_cast<std::size_t>(state.current_node) <= table.size() &&
             (state.current_node == 0 || static_cast<std::size_t>(state.current_node) < table.size()),

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tavrin::Platform platform{out, err, files, [] { return tavrin::LocalTime{14, 5, 4, 2, 92}; }};
   const int status = tavrin::run(arguments, platform);
 
-  check(err.text().empty(), "nothing goes to the error stream");
+  tavrin::fuzz::check_diagnostics(err.text(), status != 0);
   check(out.text().compare(0, k_banner.size(), k_banner) == 0, "every run opens with the banner");
   const bool has_report = out.text().find("HUB Activity") != std::string::npos;
   switch (status) {

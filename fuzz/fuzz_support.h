@@ -44,6 +44,26 @@ class Input {
   std::string_view bytes_;
 };
 
+// Lines of standard error as the program writes them: each "tavrin: "
+// and a line end, the warnings ("tavrin: FILE:LINE: warning: ") first and,
+// where `error`, the line of the error last. The files' names hold no ": ",
+// so the first one ends the place; the message may quote anything.
+inline void check_diagnostics(std::string_view text, bool error) {
+  bool last_was_error = false;
+  while (!text.empty()) {
+    check(!last_was_error, "nothing follows the line of the error");
+    const std::size_t end = text.find('\n');
+    check(end != std::string_view::npos, "a diagnostic ends with a line end");
+    const std::string_view line = text.substr(0, end);
+    check(line.substr(0, 8) == "tavrin: ", "a diagnostic starts with the program's name");
+    const std::size_t place_end = line.find(": ", 8);
+    last_was_error = place_end == std::string_view::npos ||
+                     line.substr(place_end + 2, 9) != "warning: ";
+    text.remove_prefix(end + 1);
+  }
+  check(last_was_error == error, "an error has its line, and a run that ends well has none");
+}
+
 inline bool is_name_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

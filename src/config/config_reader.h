@@ -7,19 +7,42 @@
 // from an earlier reading.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/run_config.h"
+#include "driver/diagnostics.h"
 #include "platform/piece_reader.h"
 
 namespace tavrin {
 
 // Throws FatalError: InvalidDate for a bad date, DollarsTooLarge for a
-// dollar amount of 100000 or more (or an infinite one), EndBeforeBegin when
-// the end date is earlier than the begin date once the file is read.
+// dollar amount of 100000 or more (or an infinite one), each with its line
+// number, EndBeforeBegin when the end date is earlier than the begin date
+// once the file is read. Notes in `diagnostics` the lines that look like
+// keys but are read as comments, dollar amounts that are not plain numbers
+// and years before 1970.
+void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagnostics,
+                        std::size_t block_size = k_default_block_size);
+// The same, its warnings dropped.
 void read_configuration(ByteSource& file, RunConfig& config,
                         std::size_t block_size = k_default_block_size);
+
+// A line that is not a key line but was almost surely meant as one: a key
+// word (in any letter case) with blanks in front of it or between it and
+// its '=', or a word one letter off a key word (one letter wrong, missing
+// or added) with its '='. A line that does not start with a word and an
+// '=', after blanks, is an ordinary comment.
+struct MeantKey {
+  std::string_view key;  // the key it looks like, "exclude=" say
+  std::string_view written;  // the line up to and including its '='
+};
+std::optional<MeantKey> key_meant_by(std::string_view line);
+
+// Digits with at most one point, and at least one digit: an amount that
+// reads as written.
+bool is_plain_amount(std::string_view value);
 
 // The characters of `text` at positions first to last inclusive that are
 // neither a blank nor a line feed.

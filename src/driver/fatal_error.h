@@ -1,13 +1,21 @@
 // The errors that end a run.
 //
 // An error is raised as a FatalError where it is found and handled once, by
-// the run driver, which prints error_text(), the BEL byte, and ends the run
+// the run driver, which prints error_text() and the BEL byte on standard
+// output, the error's diagnostic line on standard error, and ends the run
 // with exit_status(code).
+//
+// Besides its code, an error carries what the operator needs to find the
+// cause: the file and line where it was found (the readers know the line,
+// the driver the file) and a description of what happened. Only the
+// description and the place differ from run to run; the standard output of
+// an error depends on its code and line number alone.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tavrin {
 
@@ -27,18 +35,55 @@ enum class ErrorCode : int {
 
 class FatalError : public std::runtime_error {
  public:
-  explicit FatalError(ErrorCode code, std::int64_t line_number = 0);
+  // `what_happened` empty: the code's own description (see diagnostic_line).
+  explicit FatalError(ErrorCode code, std::int64_t line_number = 0,
+                      std::string what_happened = {});
 
   ErrorCode code() const { return code_; }
   std::int64_t line_number() const { return line_number_; }
+  const std::string& path() const { return path_; }
+  const std::string& what_happened() const { return what_happened_; }
+
+  // For a reader that catches an error raised beneath it (the calendar's,
+  // which knows no line), and for the driver, which knows the file.
+  void set_line_number(std::int64_t line_number) { line_number_ = line_number; }
+  void set_what_happened(std::string text) { what_happened_ = std::move(text); }
+  // Names the file, or the argument, the error was found in, unless one is
+  // named already; an error that names none keeps an empty path.
+  void set_path(std::string_view path);
 
  private:
   ErrorCode code_;
   std::int64_t line_number_;
+  std::string what_happened_;
+  std::string path_;
+  bool path_set_ = false;
 };
 
-// The message printed for a code; empty for a code that has none.
+// The message printed on standard output for a code; empty for a code that
+// has none.
 std::string error_text(ErrorCode code, std::int64_t line_number);
+
+// The error's line for standard error, its line feed included:
+// "tavrin: FILE:LINE: what happened", without FILE where the path is empty
+// and without LINE where the line number is 0.
+std::string diagnostic_line(const FatalError& error);
+
+// "tavrin: FILE:LINE: " (the parts that are there), for every message on
+// standard error.
+std::string diagnostic_prefix(std::string_view path, std::int64_t line_number);
+
+// `text` as a message quotes it: control bytes shown as '?', the line feed
+// that ends a piece dropped.
+std::string printable(std::string_view text);
+
+// What happened, for the errors that the log reader raises.
+std::string invalid_time_stamp(std::string_view piece);  // the piece the stamp was read from
+std::string too_many_nodes(std::string_view name);  // the 201st name
+// A Session Complete line at the start of a log, where the log before ended
+// inside a session that was not counted, because it started outside the
+// date range (`out_of_range`) or because its node was filtered out.
+std::string end_after_uncounted_session(bool out_of_range);
 
 // The exit status a run that ends with `code` returns.
 int exit_status(ErrorCode code);

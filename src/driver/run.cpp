@@ -2,6 +2,7 @@
 
 #include "config/config_reader.h"
 #include "config/run_config.h"
+#include "driver/diagnostics.h"
 #include "driver/fatal_error.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
@@ -27,34 +28,92 @@ struct RunState {
   NodeTable table;
   RunTotals totals;
   ReaderState reader;
+  Diagnostics diagnostics;
 };
 
-// Hands an open file to `reader`. A reading that fails part way ends the
-// run as a file that cannot be opened does: usage text, then `failure`.
+// What a file is to the run: the error that ends it when the file cannot
+// be opened or read, the file's name in that error's message, and the
+// message for an empty path.
+struct FileRole {
+  ErrorCode failure;
+  std::string_view name;
+  std::string_view no_path;
+};
+
+constexpr FileRole k_config_file{
+    ErrorCode::ConfigOpen, "configuration file",
+    "no configuration file named: write its path right after the letter, as in /chub.cfg"};
+constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file"};
+
+FatalError file_error(const FileRole& role, const std::string& path, std::string_view verb,
+                      std::string_view reason) {
+  FatalError error(role.failure, 0,
+                   std::string(verb) + " " + std::string(role.name) + ": " + std::string(reason));
+  error.set_path(path);
+  return error;
+}
+
+// Hands the file at `path`, open, to `reader`. Warnings and errors found
+// while reading are placed in that file. A reading that fails part way ends
+// the run as a file that cannot be opened does: usage text, then the role's
+// failure.
 template <typename Reader>
-void read_opened(Platform& platform, ByteSource& file, ErrorCode failure, Reader&& reader) {
+void read_opened(Platform& platform, RunState& state, ByteSource& file, const std::string& path,
+                 const FileRole& role, Reader&& reader) {
+  state.diagnostics.begin_file(path);
   try {
     reader(file);
-  } catch (const ReadFailure&) {
+  } catch (const ReadFailure& failure) {
     print_usage(platform.out);
-    throw FatalError(failure);
+    throw file_error(role, path, "cannot read", failure.what());
+  } catch (FatalError& error) {
+    error.set_path(path);
+    throw;
   }
 }
 
 // Opens the file at `path` and hands it to `reader`; a file that cannot be
-// opened ends the run after the usage text.
+// opened ends the run after the usage text. `argument` is the command-line
+// argument that gave the path.
 template <typename Reader>
-void read_file(Platform& platform, const std::string& path, ErrorCode failure, Reader&& reader) {
+void read_file(Platform& platform, RunState& state, const std::string& path,
+               const std::string& argument, const FileRole& role, Reader&& reader) {
   std::string reason;
   std::unique_ptr<ByteSource> file = platform.files.open(path, reason);
   if (file == nullptr) {
     print_usage(platform.out);
-    throw FatalError(failure);
+    if (path.empty()) {
+      FatalError error(role.failure, 0, std::string(role.no_path));
+      error.set_path(argument);
+      throw error;
+    }
+    throw file_error(role, path, "cannot open", reason);
   }
-  read_opened(platform, *file, failure, reader);
+  read_opened(platform, state, *file, path, role, reader);
 }
 
-int run_sequence(std::span<const std::string> arguments, Platform& platform) {
+// The error of an option other than /c. An argument that names a file was
+// most likely meant as a log: the message says how to name it.
+FatalError invalid_option(Platform& platform, const std::string& argument) {
+  std::string what = "invalid option";
+  std::string relative;
+  if (argument[0] == '-') {
+    relative = "./" + argument;
+  } else {
+    const std::size_t after_slashes = argument.find_first_not_of('/');
+    if (after_slashes != std::string::npos) relative = argument.substr(after_slashes) + " from /";
+  }
+  if (!relative.empty() && platform.files.names_file(argument)) {
+    what += "; to read it as a log, name it by a relative path such as " + relative;
+  } else {
+    what += " (the one option is /c, with a configuration file's path right after the letter)";
+  }
+  FatalError error(ErrorCode::InvalidOption, 0, what);
+  error.set_path(argument);
+  return error;
+}
+
+int run_sequence(std::span<const std::string> arguments, Platform& platform, RunState& state) {
   Sink& out = platform.out;
   if (arguments.size() < 2) {
     print_usage(out);
@@ -62,20 +121,22 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform) {
   }
   const std::span<const std::string> named = arguments.subspan(1);
 
-  RunState state;
   reset_node_table(state.table);
-  auto read_config = [&](ByteSource& file) { read_configuration(file, state.config); };
+  state.reader.diagnostics = &state.diagnostics;
+  auto read_config = [&](ByteSource& file) {
+    read_configuration(file, state.config, state.diagnostics);
+  };
 
   for (const std::string& argument : named) {
     if (!is_option(argument)) continue;
     if (!is_config_option(argument)) {
       out.write("Invalid option: " + argument + "\n\n");
       print_usage(out);
-      throw FatalError(ErrorCode::InvalidOption);
+      throw invalid_option(platform, argument);
     }
     state.config_read = true;
     state.config_path = argument.substr(2);
-    read_file(platform, state.config_path, ErrorCode::ConfigOpen, read_config);
+    read_file(platform, state, state.config_path, argument, k_config_file, read_config);
   }
 
   if (!state.config_read) {
@@ -83,13 +144,13 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform) {
     std::string reason;
     if (std::unique_ptr<ByteSource> file = platform.files.open(state.config_path, reason)) {
       state.config_read = true;
-      read_opened(platform, *file, ErrorCode::ConfigOpen, read_config);
+      read_opened(platform, state, *file, state.config_path, k_config_file, read_config);
     }
   }
 
   for (const std::string& argument : named) {
     if (is_option(argument)) continue;
-    read_file(platform, argument, ErrorCode::LogOpen, [&](ByteSource& file) {
+    read_file(platform, state, argument, argument, k_log_file, [&](ByteSource& file) {
       read_log(file, state.config, state.table, state.totals, state.reader);
     });
   }
@@ -107,19 +168,32 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform) {
 int run(std::span<const std::string> arguments, Platform& platform) {
   Sink& out = platform.out;
   print_banner(out);
+  RunState state;
   int status = 0;
+  std::string error_line;
   try {
-    status = run_sequence(arguments, platform);
+    status = run_sequence(arguments, platform, state);
   } catch (const FatalError& error) {
     out.write(error_text(error.code(), error.line_number()));
     out.write(std::string_view(&k_bel, 1));
     status = exit_status(error.code());
+    error_line = diagnostic_line(error);
   }
-  if (!out.flush() && status == 0) {
-    platform.err.write("Error writing report!\n");
-    platform.err.flush();
-    status = static_cast<int>(ErrorCode::WriteFailed);
+  const bool written = out.flush();
+
+  // On a terminal the diagnostics follow the report or the message.
+  Sink& err = platform.err;
+  err.write(state.diagnostics.text());
+  err.write(error_line);
+  if (!written && status == 0) {
+    const std::string reason = out.failure();
+    FatalError error(ErrorCode::WriteFailed, 0,
+                     reason.empty() ? "cannot write the report" : "cannot write the report: " + reason);
+    error.set_path("standard output");
+    err.write(diagnostic_line(error));
+    status = exit_status(ErrorCode::WriteFailed);
   }
+  err.flush();
   return status;
 }
 

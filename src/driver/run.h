@@ -1,6 +1,11 @@
 // One run of the program: banner, command line, configuration files, logs,
 // report. Every configuration file is read before the first log, and any
 // fatal error ends the run with its message and no report.
+//
+// Standard output gets exactly the program's fixed texts and the report.
+// Standard error gets, at the end of the run, the warnings about the input,
+// then the line of the fatal error that ended the run or of a report that
+// could not be written, each as "tavrin: FILE:LINE: what happened".
 #pragma once
 
 #include <functional>
@@ -16,8 +21,8 @@ namespace tavrin {
 using Clock = std::function<LocalTime()>;
 
 struct Platform {
-  Sink& out;  // the banner, the report and every message
-  Sink& err;  // only the note that the output could not be written
+  Sink& out;  // the banner, the report and the messages of the run's own texts
+  Sink& err;  // diagnostics: the line of a fatal error, the warnings
   FileOpener& files;
   Clock clock;
 };

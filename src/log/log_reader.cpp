@@ -94,6 +94,7 @@ class LogPass {
       ++line_number_;
       if (marks.any()) handle(piece, marks);
     });
+    if (skipping_) state_.ended_in_skip = state_.skip_cause;
   }
 
  private:
@@ -128,20 +129,45 @@ class LogPass {
 
   // Passes over everything up to and including the next Session Complete
   // line, or to the end of the file, whatever the lines in between hold.
-  void skip_to_session_end() { skipping_ = true; }
+  void skip_to_session_end(SkipCause cause) {
+    skipping_ = true;
+    state_.skip_cause = cause;
+    state_.ended_in_skip = SkipCause::None;  // a skip of this log is no longer the last
+  }
+
+  // The time stamp of a session line; a bad one is reported at its line.
+  Timestamp session_time(std::string_view piece) {
+    try {
+      const Timestamp t = log_time(piece);
+      if (state_.diagnostics != nullptr) state_.diagnostics->check_year(line_number_, piece);
+      return t;
+    } catch (FatalError& error) {
+      error.set_line_number(line_number_);
+      error.set_what_happened(invalid_time_stamp(piece));
+      throw;
+    }
+  }
 
   void session_started(std::string_view piece) {
-    const Timestamp t = log_time(piece);
-    if (!in_date_range(config_, t)) return skip_to_session_end();
+    const Timestamp t = session_time(piece);
+    state_.ended_in_skip = SkipCause::None;
+    if (!in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
     if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_);
     state_.session_open = true;
     ++totals_.sessions;
     state_.session_start = t;
+    state_.packet_in_session = false;
   }
 
   void session_complete(std::string_view piece) {
-    const Timestamp t = log_time(piece);
-    if (!state_.session_open) throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
+    const Timestamp t = session_time(piece);
+    if (!state_.session_open) {
+      const SkipCause skipped = state_.ended_in_skip;
+      if (skipped == SkipCause::None) throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
+      throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
+                       end_after_uncounted_session(skipped == SkipCause::OutOfRange));
+    }
+    state_.ended_in_skip = SkipCause::None;
     // Durations are 32-bit two's-complement sums: a completion stamped
     // before its start lowers the connect time.
     const auto duration = static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
@@ -150,6 +176,14 @@ class LogPass {
     totals_.connect_seconds =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
     state_.session_open = false;
+    if (Diagnostics* diagnostics = state_.diagnostics) {
+      if (!state_.packet_in_session) {
+        diagnostics->session_without_packet(line_number_, node.empty() ? std::string_view() : node.name);
+      }
+      if (static_cast<std::int32_t>(duration) < 0) {
+        diagnostics->negative_connect_time(line_number_, static_cast<std::int32_t>(duration));
+      }
+    }
   }
 
   void packet_received(std::string_view piece) {
@@ -159,10 +193,11 @@ class LogPass {
       // count never falls below zero.
       if (state_.session_open) --totals_.sessions;
       state_.session_open = false;
-      return skip_to_session_end();
+      return skip_to_session_end(SkipCause::FilteredNode);
     }
     const int slot = find_or_add_node(table_, totals_, name, line_number_);
     state_.current_node = slot;
+    state_.packet_in_session = true;
     NodeRecord& node = table_[static_cast<std::size_t>(slot)];
     ++node.times_on;
     const double amount = amount_after(piece, k_received_marker);

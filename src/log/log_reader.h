@@ -12,21 +12,37 @@
 
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
+#include "driver/diagnostics.h"
 #include "platform/piece_reader.h"
 #include "log/node_table.h"
 
 namespace tavrin {
+
+// Why the reader passes over the rest of a session.
+enum class SkipCause { None, OutOfRange, FilteredNode };
 
 // One for the whole run; it is never reset between log files.
 struct ReaderState {
   bool session_open = false;  // a counted session has started and not completed
   int current_node = 0;  // slot charged with connect time and created and sent bytes
   Timestamp session_start = 0;  // start of the open session
+
+  // For the operator's warnings and messages only; nothing counted
+  // depends on them.
+  Diagnostics* diagnostics = nullptr;  // where warnings are noted; none when null
+  bool packet_in_session = false;  // a packet was received in the open session
+  SkipCause skip_cause = SkipCause::None;  // why the latest skip began
+  // The log before ended inside a skip, and no session line of this log
+  // has been read yet: a Session Complete line now most likely ends the
+  // session skipped.
+  SkipCause ended_in_skip = SkipCause::None;
 };
 
-// Reads one log to its end. Throws FatalError on a broken session sequence
-// (MissingSessionEnd, SessionEndBeforeStart, with the line number), a bad
-// time stamp (InvalidDate) or a 201st node (TooManyNodes).
+// Reads one log to its end. Throws FatalError, with the line number, on a
+// broken session sequence (MissingSessionEnd, SessionEndBeforeStart), a bad
+// time stamp (InvalidDate) or a 201st node (TooManyNodes). Notes years
+// before 1970, sessions without a packet and negative connect times in
+// state.diagnostics.
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               ReaderState& state, std::size_t block_size = k_default_block_size);
 

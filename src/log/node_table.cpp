@@ -59,7 +59,7 @@ int find_or_add_node(NodeTable& table, RunTotals& totals, std::string_view name,
                      std::int64_t line_number) {
   if (const int slot = table.find(name); slot >= 0) return slot;
   if (table.size() >= k_node_slots) {
-    throw FatalError(ErrorCode::TooManyNodes, line_number);
+    throw FatalError(ErrorCode::TooManyNodes, line_number, too_many_nodes(name));
   }
   ++totals.node_count;
   return table.add(name);

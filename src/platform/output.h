@@ -18,6 +18,9 @@ class Sink {
   virtual void write_rule(std::string_view rule) { write(rule); }
   // Delivers everything written so far. False when any write has failed.
   virtual bool flush() = 0;
+  // After a failed write, the system's words for why, where the sink knows
+  // them; otherwise empty.
+  virtual std::string failure() const { return {}; }
 };
 
 // Collects the output in memory.

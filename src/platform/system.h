@@ -21,6 +21,13 @@ class FileOpener {
   // or is not a file that can be read (a directory); then `reason` holds
   // the system's words for why.
   virtual std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) = 0;
+  // Whether `path` names a file that is not a directory, without opening
+  // it (opening a pipe could wait for a writer). False where the system's
+  // form cannot tell.
+  virtual bool names_file(const std::string& path) {
+    static_cast<void>(path);
+    return false;
+  }
 };
 
 // The real file system, files opened as binary. A source closes its file
@@ -28,6 +35,7 @@ class FileOpener {
 class DiskFiles : public FileOpener {
  public:
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override;
+  bool names_file(const std::string& path) override;
 };
 
 enum class StandardStream { Output, Error };
@@ -48,6 +56,7 @@ class StreamSink : public Sink {
   void write(std::string_view text) override;
   void write_rule(std::string_view rule) override;
   bool flush() override;
+  std::string failure() const override;
 
  private:
   void drain();
@@ -56,6 +65,7 @@ class StreamSink : public Sink {
   bool terminal_rules_ = false;  // rules drawn in the terminal's characters
   bool failed_ = false;
   std::string buffer_;
+  int failure_ = 0;  // the error number of the failed write; 0 when none set one
 };
 
 LocalTime local_time_now();

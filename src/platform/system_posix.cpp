@@ -56,6 +56,11 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   return std::make_unique<FileSource>(fd);
 }
 
+bool DiskFiles::names_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 // The locale is read from the environment, not set: nothing in the program
 // depends on the C library's locale, and its numbers stay in the C form.
 StreamSink::StreamSink(StandardStream stream)
@@ -85,12 +90,15 @@ bool StreamSink::flush() {
   return !failed_;
 }
 
+std::string StreamSink::failure() const { return failure_ != 0 ? std::strerror(failure_) : ""; }
+
 void StreamSink::drain() {
   std::size_t done = 0;
   while (!failed_ && done < buffer_.size()) {
     ssize_t n = ::write(stream_ == StandardStream::Output ? 1 : 2, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n < 0) failure_ = errno;
       failed_ = true;
       break;
     }

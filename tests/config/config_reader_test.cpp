@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,24 +104,147 @@ TEST(ReadConfiguration, FatalErrors) {
   struct Case {
     const char* file;
     ErrorCode code;
+    std::int64_t line;  // 0: none
   };
   const Case cases[] = {
-      {"begindate=01/15/92\nenddate=01/14/92\n", ErrorCode::EndBeforeBegin},
-      {"enddate=01/14/92\nbegindate=01/15/92\n", ErrorCode::EndBeforeBegin},
-      {"begindate= 01/15/92\n", ErrorCode::InvalidDate},
-      {"begindate=1/15/92\n", ErrorCode::InvalidDate},
-      {"enddate=02/30/92\n", ErrorCode::InvalidDate},
-      {"begindate=01/15/9\n", ErrorCode::InvalidDate},
-      {"begindate=01/15", ErrorCode::InvalidDate},
-      {"enddate=\n", ErrorCode::InvalidDate},
-      {"dollars=100000\n", ErrorCode::DollarsTooLarge},
-      {"dollars=1e5\n", ErrorCode::DollarsTooLarge},
-      {"dollars=1e999\n", ErrorCode::DollarsTooLarge},
-      {"dollars=-1e999\n", ErrorCode::DollarsTooLarge},
+      {"begindate=01/15/92\nenddate=01/14/92\n", ErrorCode::EndBeforeBegin, 0},
+      {"enddate=01/14/92\nbegindate=01/15/92\n", ErrorCode::EndBeforeBegin, 0},
+      {"begindate= 01/15/92\n", ErrorCode::InvalidDate, 1},
+      {"begindate=1/15/92\n", ErrorCode::InvalidDate, 1},
+      {"enddate=02/30/92\n", ErrorCode::InvalidDate, 1},
+      {"begindate=01/15/9\n", ErrorCode::InvalidDate, 1},
+      {"; a long comment\nbegindate=01/15", ErrorCode::InvalidDate, 2},
+      {"enddate=\n", ErrorCode::InvalidDate, 1},
+      {"dollars=100000\n", ErrorCode::DollarsTooLarge, 1},
+      {"dollars=1e5\n", ErrorCode::DollarsTooLarge, 1},
+      {"dollars=1e999\n", ErrorCode::DollarsTooLarge, 1},
+      {"\n\ndollars=-1e999\n", ErrorCode::DollarsTooLarge, 3},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fatal_of(c.file), std::make_pair(static_cast<int>(c.code), std::int64_t{0})) << c.file;
+    EXPECT_EQ(fatal_of(c.file), std::make_pair(static_cast<int>(c.code), c.line)) << c.file;
   }
+}
+
+// What the operator is told: the line, and the dates of a range that ends
+// before it begins as the reader holds them.
+TEST(ReadConfiguration, WhatTheErrorsSay) {
+  struct Case {
+    const char* file;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"begindate=01/15/92\nenddate=01/14/92\n",
+       "the end date 01/14/92 is before the begin date 01/15/92"},
+      // A day past the end of its month carries into the next.
+      {"begindate=04/31/92\nenddate=04/30/92\n",
+       "the end date 04/30/92 is before the begin date 05/01/92"},
+      {"begindate=1/15/92 and so on\n",
+       "invalid date in \"begindate=1/15/92 and so on\" (MM/DD/YY right after the '=')"},
+      {"dollars=2e5\n", "dollars value \"2e5\" is 100000 or more; the amount must stay below 100000"},
+  };
+  for (const Case& c : cases) {
+    RunConfig config;
+    try {
+      read(config, c.file);
+      ADD_FAILURE() << "no error for " << c.file;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.what_happened(), c.what) << c.file;
+    }
+  }
+}
+
+std::string warnings_of(std::string_view file) {
+  RunConfig config;
+  Diagnostics diagnostics;
+  diagnostics.begin_file("hub.cfg");
+  MemorySource source(file);
+  read_configuration(source, config, diagnostics);
+  return diagnostics.text();
+}
+
+TEST(ReadConfiguration, WarningsNameTheFirstLineAndCountTheRest) {
+  EXPECT_EQ(warnings_of("Phone bill.\nexclude = HARBOR\n  dollars=100\nbegindat=03/01/92\n"
+                        "dollars=$250\ndollars=1,250.00\nbegindate=03/01/05\n"),
+            "tavrin: hub.cfg:2: warning: \"exclude =\" is not the key \"exclude=\", so the line "
+            "is read as a comment (and 2 more such lines)\n"
+            "tavrin: hub.cfg:5: warning: dollars value \"$250\" is not a plain amount (digits "
+            "and at most one point); read as 0.00 (and 1 more such line)\n"
+            "tavrin: hub.cfg:7: warning: year 05 of 03/01/05 is read as 1970 (two-digit years "
+            "run from 70 to 99)\n");
+  // The keys as they should be, comments and lines that only mention a key.
+  EXPECT_EQ(warnings_of("; include=ALPHA\nbegindate=03/01/92\nenddate=03/07/99 ok\n"
+                        "include=ALPHA\nexclude= BETA\ndollars=250\ndollars=150.50\n"
+                        "To report only some nodes, use include=NAME lines.\n"
+                        "include=Session Started = x\n"),
+            "");
+}
+
+TEST(KeyMeantBy, Table) {
+  struct Case {
+    const char* line;
+    const char* key;  // empty: an ordinary comment or a key line
+    const char* written;
+  };
+  const Case cases[] = {
+      // Blanks in front of the key or around its '='.
+      {"exclude = HARBOR\n", "exclude=", "exclude ="},
+      {"exclude =HARBOR\n", "exclude=", "exclude ="},
+      {"  dollars=100\n", "dollars=", "  dollars="},
+      {"\tInclude=ALPHA\n", "include=", "\tInclude="},
+      {"ENDDATE\t=03/01/92\n", "enddate=", "ENDDATE\t="},
+      // One letter wrong, missing or added, in any letter case.
+      {"begindat=03/01/92\n", "begindate=", "begindat="},
+      {"begindatee=03/01/92\n", "begindate=", "begindatee="},
+      {"BegunDate=03/01/92\n", "begindate=", "BegunDate="},
+      {"dollar=100\n", "dollars=", "dollar="},
+      {"endate=03/07/92\n", "enddate=", "endate="},
+      {"xinclude=ALPHA\n", "include=", "xinclude="},
+      {"includes = ALPHA\n", "include=", "includes ="},
+      {"  excluse=BETA\n", "exclude=", "  excluse="},
+      // Ordinary comments and lines that are keys.
+      {"exclude=HARBOR\n", "", ""},
+      {"; include=ALPHA\n", "", ""},
+      {"# dollars=5\n", "", ""},
+      {"Count only these: include=ALPHA\n", "", ""},
+      {"Dollars: 250\n", "", ""},
+      {"Include the nodes below = all\n", "", ""},
+      {"exclusion=HARBOR\n", "", ""},
+      {"inclde = x\n", "include=", "inclde ="},
+      {"incldue=x\n", "", ""},  // two letters off
+      {"enddated=\n", "enddate=", "enddated="},
+      {"date=03/01/92\n", "", ""},
+      {"=5\n", "", ""},
+      {"   \n", "", ""},
+      {"\n", "", ""},
+      {"", "", ""},
+      {"dollars", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<MeantKey> meant = key_meant_by(c.line);
+    SCOPED_TRACE(c.line);
+    if (std::string_view(c.key).empty()) {
+      EXPECT_FALSE(meant.has_value());
+    } else if (meant.has_value()) {
+      EXPECT_EQ(meant->key, c.key);
+      EXPECT_EQ(meant->written, c.written);
+    } else {
+      ADD_FAILURE() << "not taken for " << c.key;
+    }
+  }
+}
+
+TEST(IsPlainAmount, Table) {
+  struct Case {
+    const char* value;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"250", true},    {"150.50", true}, {".5", true},     {"5.", true},
+      {"0", true},      {"$250", false},  {"abc", false},   {"1,250.00", false},
+      {"12,5", false},  {"2.5e2", false}, {"-250", false},  {"+7", false},
+      {"1.2.3", false}, {".", false},     {"", false},      {"\t5", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_plain_amount(c.value), c.plain) << '"' << c.value << '"';
 }
 
 TEST(ReadConfiguration, DollarsAtTheLimit) {

@@ -31,6 +31,8 @@ class FakeFiles : public FileOpener {
   std::vector<std::string> opened;
   std::vector<std::string> finished;
 
+  bool names_file(const std::string& path) override { return contents.count(path) != 0; }
+
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override {
     opened.push_back(path);
     const auto found = contents.find(path);
@@ -67,8 +69,13 @@ class FakeFiles : public FileOpener {
 // Output that is lost: every write is accepted, the flush reports failure.
 class FailingSink : public Sink {
  public:
+  explicit FailingSink(std::string reason) : reason_(std::move(reason)) {}
   void write(std::string_view) override {}
   bool flush() override { return false; }
+  std::string failure() const override { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 LocalTime fixed_time() { return LocalTime{14, 5, 4, 2, 92}; }
@@ -147,35 +154,53 @@ TEST(RunTest, NoArgumentsPrintsUsageAndExits8) {
   EXPECT_EQ(got.out, k_banner + k_usage + k_bel);
   EXPECT_EQ(got.status, 8);
   EXPECT_TRUE(files.opened.empty());
+  EXPECT_EQ(got.err,
+            "tavrin: no arguments: name the log files to read (and a configuration file with /c)\n");
 }
 
 TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
+  const std::string plain =
+      ": invalid option (the one option is /c, with a configuration file's path right after the "
+      "letter)\n";
+  const std::string hint =
+      ": invalid option; to read it as a log, name it by a relative path such as ";
   struct Case {
     std::vector<std::string> arguments;
     std::string shown;
     std::vector<std::string> finished;  // files read to their end
+    std::string err;
   };
   const Case cases[] = {
-      {{"/x"}, "/x", {}},
-      {{"-"}, "-", {}},
-      {{"/"}, "/", {}},
-      {{"-xc"}, "-xc", {}},
-      {{"a.log", "/x"}, "/x", {}},
-      {{"/ca.cfg", "/q", "a.log"}, "/q", {"a.cfg"}},
-      {{"a.log", "-Ca.cfg", "/zz", "/cnosuch.cfg"}, "/zz", {"a.cfg"}},
+      {{"/x"}, "/x", {}, "tavrin: /x" + plain},
+      {{"-"}, "-", {}, "tavrin: -" + plain},
+      {{"/"}, "/", {}, "tavrin: /" + plain},
+      {{"-xc"}, "-xc", {}, "tavrin: -xc" + plain},
+      {{"a.log", "/x"}, "/x", {}, "tavrin: /x" + plain},
+      {{"/ca.cfg", "/q", "a.log"}, "/q", {"a.cfg"}, "tavrin: /q" + plain},
+      {{"a.log", "-Ca.cfg", "/zz", "/cnosuch.cfg"}, "/zz", {"a.cfg"}, "tavrin: /zz" + plain},
+      // An option that names a file was meant as a log.
+      {{"/var/log/hub.log"}, "/var/log/hub.log", {},
+       "tavrin: /var/log/hub.log" + hint + "var/log/hub.log from /\n"},
+      {{"//var/log/hub.log"}, "//var/log/hub.log", {},
+       "tavrin: //var/log/hub.log" + hint + "var/log/hub.log from /\n"},
+      {{"-odd.log"}, "-odd.log", {}, "tavrin: -odd.log" + hint + "./-odd.log\n"},
   };
   for (const Case& c : cases) {
     FakeFiles files;
     files.contents["a.cfg"] = "include=ALPHA\n";
     files.contents["a.log"] = k_alpha_session;
     files.contents["TAVRIN.CFG"] = "";
+    files.contents["/var/log/hub.log"] = k_alpha_session;
+    files.contents["//var/log/hub.log"] = k_alpha_session;
+    files.contents["-odd.log"] = k_alpha_session;
     const Outcome got = run_with(files, c.arguments);
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(got.out, k_banner + "Invalid option: " + c.shown + "\n\n" + k_usage + k_bel);
     EXPECT_EQ(got.status, 9);
     EXPECT_EQ(files.finished, c.finished);
     for (const std::string& path : files.opened) EXPECT_NE(path, "a.log");
-    EXPECT_EQ(got.err, "");
+    for (const std::string& path : files.opened) EXPECT_NE(path, c.shown);
+    EXPECT_EQ(got.err, c.err);
   }
 }
 
@@ -184,18 +209,27 @@ TEST(RunTest, FilesThatCannotBeOpenedOrRead) {
     std::vector<std::string> arguments;
     std::string text;
     int status;
+    std::string err;
   };
   const std::string config_error = "Error opening config file!\n\n";
   const std::string log_error = "Error opening log file!\n\n";
+  const std::string no_config =
+      ": no configuration file named: write its path right after the letter, as in /chub.cfg\n";
   const Case cases[] = {
-      {{"nosuch.log"}, log_error, 7},
-      {{"a.log", "nosuch.log"}, log_error, 7},
-      {{"bad.log"}, log_error, 7},
-      {{"a.log", "/cnosuch.cfg"}, config_error, 6},
-      {{"/c"}, config_error, 6},
-      {{"-C", "a.log"}, config_error, 6},
-      {{"/cbad.cfg", "a.log"}, config_error, 6},
-      {{"/ca.cfg", "/cbad.cfg"}, config_error, 6},
+      {{"nosuch.log"}, log_error, 7,
+       "tavrin: nosuch.log: cannot open log file: No such file or directory\n"},
+      {{"a.log", "nosuch.log"}, log_error, 7,
+       "tavrin: nosuch.log: cannot open log file: No such file or directory\n"},
+      {{"bad.log"}, log_error, 7, "tavrin: bad.log: cannot read log file: device error\n"},
+      {{"a.log", ""}, log_error, 7, "tavrin: an empty argument names no log file\n"},
+      {{"a.log", "/cnosuch.cfg"}, config_error, 6,
+       "tavrin: nosuch.cfg: cannot open configuration file: No such file or directory\n"},
+      {{"/c"}, config_error, 6, "tavrin: /c" + no_config},
+      {{"-C", "a.log"}, config_error, 6, "tavrin: -C" + no_config},
+      {{"/cbad.cfg", "a.log"}, config_error, 6,
+       "tavrin: bad.cfg: cannot read configuration file: device error\n"},
+      {{"/ca.cfg", "/cbad.cfg"}, config_error, 6,
+       "tavrin: bad.cfg: cannot read configuration file: device error\n"},
   };
   for (const Case& c : cases) {
     FakeFiles files;
@@ -208,6 +242,7 @@ TEST(RunTest, FilesThatCannotBeOpenedOrRead) {
     SCOPED_TRACE(c.arguments.back());
     EXPECT_EQ(got.out, k_banner + k_usage + c.text + k_bel);
     EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err);
   }
 }
 
@@ -231,26 +266,41 @@ TEST(RunTest, ErrorTextsWhileReading) {
     std::string contents;
     std::string text;
     int status;
+    std::string err;
   };
+  const std::string missing_end =
+      ": Session Started while a session is open (missing Session End line)\n";
+  const std::string end_first =
+      ": Session Complete while no session is open (Session End before a Session Start)\n";
   const Case cases[] = {
       {"a.log",
        k_alpha_session + "03/02/92  09:00 Session Started\n" + "03/02/92  10:00 Session Started\n",
-       "Error in log file at line number 7.\nMissing Session End line.", 1},
+       "Error in log file at line number 7.\nMissing Session End line.", 1,
+       "tavrin: a.log:7" + missing_end},
       {"a.log", long_log + "03/02/92  09:00 Session Started\n",
-       "Error in log file at line number 70002.\nMissing Session End line.", 1},
+       "Error in log file at line number 70002.\nMissing Session End line.", 1,
+       "tavrin: a.log:70002" + missing_end},
       {"a.log", many_nodes,
        "More nodes listed in logfile than program can handle! \n"
        "Contact author for updated version.",
-       2},
+       2, "tavrin: a.log:201: more than 200 nodes: N1200 is the 201st\n"},
       {"a.log", "03/01/92  14:12 Session Complete\n",
-       "Error in log file at line number 1. \nSession End before a Session Start.", 3},
+       "Error in log file at line number 1. \nSession End before a Session Start.", 3,
+       "tavrin: a.log:1" + end_first},
       {"a.log", k_alpha_session + long_log.substr(32) + "03/01/92  14:12 Session Complete\n",
-       "Error in log file at line number 70006. \nSession End before a Session Start.", 3},
-      {"a.log", "03/01/92  1x:00 Session Started\n", "An invalid date was found.\n", 4},
-      {"a.cfg", "begindate=03/1/92\n", "An invalid date was found.\n", 4},
+       "Error in log file at line number 70006. \nSession End before a Session Start.", 3,
+       "tavrin: a.log:70006" + end_first},
+      {"a.log", "03/01/92  1x:00 Session Started\n", "An invalid date was found.\n", 4,
+       "tavrin: a.log:1: invalid date or time in \"03/01/92  1x:00\" (MM/DD/YY at columns 0 to 7, "
+       "HH:MM at columns 10 to 14)\n"},
+      {"a.cfg", "; dates\nbegindate=03/1/92\n", "An invalid date was found.\n", 4,
+       "tavrin: a.cfg:2: invalid date in \"begindate=03/1/92\" (MM/DD/YY right after the '=')\n"},
       {"a.cfg", "enddate=03/01/92\nbegindate=03/02/92\n",
-       "The end date is after the start date.\n\n", 9},
-      {"a.cfg", "dollars=100000\n", "The dollar value exceeds program limits.\n\n", 10},
+       "The end date is after the start date.\n\n", 9,
+       "tavrin: a.cfg: the end date 03/01/92 is before the begin date 03/02/92\n"},
+      {"a.cfg", "dollars=100000\n", "The dollar value exceeds program limits.\n\n", 10,
+       "tavrin: a.cfg:1: dollars value \"100000\" is 100000 or more; the amount must stay below "
+       "100000\n"},
   };
   for (const Case& c : cases) {
     FakeFiles files;
@@ -262,10 +312,37 @@ TEST(RunTest, ErrorTextsWhileReading) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(got.out, k_banner + c.text + k_bel);
     EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err);
     if (is_config) {
       EXPECT_EQ(files.opened, std::vector<std::string>{c.file});
     }
   }
+}
+
+// Warnings come before the line of the error that ends the run, and change
+// neither the output nor the status of a run that ends well.
+TEST(RunTest, WarningsAtTheEndOfTheRun) {
+  const std::string warning =
+      "tavrin: a.cfg:1: warning: \"  dollars=\" is not the key \"dollars=\", so the line is read "
+      "as a comment\n";
+  FakeFiles files;
+  files.contents["a.cfg"] = "  dollars=100\n";
+  files.contents["a.log"] = k_alpha_session;
+  files.contents["bad.log"] = "03/01/92  14:12 Session Complete\n";
+
+  const Outcome warned = run_with(files, {"/ca.cfg", "a.log"});
+  FakeFiles plain_files = files;
+  plain_files.contents["a.cfg"] = "\n";
+  const Outcome plain = run_with(plain_files, {"/ca.cfg", "a.log"});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out, plain.out);
+  EXPECT_EQ(warned.err, warning);
+  EXPECT_EQ(plain.err, "");
+
+  const Outcome failed = run_with(files, {"/ca.cfg", "a.log", "bad.log"});
+  EXPECT_EQ(failed.status, 3);
+  EXPECT_EQ(failed.err, warning + "tavrin: bad.log:1: Session Complete while no session is open "
+                                  "(Session End before a Session Start)\n");
 }
 
 TEST(RunTest, ConfigAfterALogFileIsReadFirst) {
@@ -324,6 +401,7 @@ TEST(RunTest, DefaultConfigIsTriedOnlyWithoutAConfigOption) {
     const Outcome got = run_with(files, {"a.log"});
     EXPECT_EQ(got.out, k_banner + k_usage + "Error opening config file!\n\n" + k_bel);
     EXPECT_EQ(got.status, 6);
+    EXPECT_EQ(got.err, "tavrin: TAVRIN.CFG: cannot read configuration file: device error\n");
   }
 }
 
@@ -382,16 +460,31 @@ TEST(RunTest, TotalsAddReceivedAndSentFirst) {
 TEST(RunTest, LostOutputTurnsSuccessInto5) {
   FakeFiles files;
   files.contents["a.log"] = k_alpha_session;
-  const std::vector<std::vector<std::string>> runs = {{"a.log"}, {}, {"nosuch.log"}, {"/x"}};
-  const int statuses[] = {5, 8, 7, 9};
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    std::vector<std::string> arguments = runs[i];
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;  // the sink's words for the failure
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"a.log"}, "No space left on device", 5,
+       "tavrin: standard output: cannot write the report: No space left on device\n"},
+      {{"a.log"}, "", 5, "tavrin: standard output: cannot write the report\n"},
+      // A run that ends in an error keeps its status; its own line tells why.
+      {{}, "No space left on device", 8,
+       "tavrin: no arguments: name the log files to read (and a configuration file with /c)\n"},
+      {{"nosuch.log"}, "No space left on device", 7,
+       "tavrin: nosuch.log: cannot open log file: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.begin(), "TAVRIN");
-    FailingSink out;
+    FailingSink out(c.reason);
     StringSink err;
     Platform platform{out, err, files, fixed_time};
-    EXPECT_EQ(run(arguments, platform), statuses[i]) << i;
-    EXPECT_EQ(err.text(), statuses[i] == 5 ? "Error writing report!\n" : "") << i;
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(run(arguments, platform), c.status);
+    EXPECT_EQ(err.text(), c.err);
   }
 }
 

@@ -82,6 +82,16 @@ struct Log {
     read_log(source, config, table, totals, state, block_size);
   }
 
+  // What the FatalError that reading `text` raises says happened.
+  std::string what(std::string_view text) {
+    try {
+      read(text);
+    } catch (const FatalError& e) {
+      return e.what_happened();
+    }
+    return "no error";
+  }
+
   // Code and line number of the FatalError that reading `text` raises.
   std::pair<int, std::int64_t> fatal(std::string_view text,
                                      std::size_t block_size = k_default_block_size) {
@@ -305,10 +315,10 @@ TEST(ReadLog, FatalErrors) {
       {"complete first", "header\n" + complete("10:00"), ErrorCode::SessionEndBeforeStart, 2},
       {"second complete", k_standard_session + complete("10:15"), ErrorCode::SessionEndBeforeStart,
        6},
-      {"bad stamp on a start", "01/15/92  1x:00  Session Started\n", ErrorCode::InvalidDate, 0},
-      {"bad stamp on a complete, none open", bad_complete, ErrorCode::InvalidDate, 0},
+      {"bad stamp on a start", "01/15/92  1x:00  Session Started\n", ErrorCode::InvalidDate, 1},
+      {"bad stamp on a complete, none open", bad_complete, ErrorCode::InvalidDate, 1},
       {"bad stamp on a complete, one open", started("10:00") + bad_complete,
-       ErrorCode::InvalidDate, 0},
+       ErrorCode::InvalidDate, 2},
       {"a line of 100 counts twice", line_of_100 + started("10:00") + started("10:05"),
        ErrorCode::MissingSessionEnd, 4},
       {"cr lf", "x\r\n" + std::string(99, '-') + "\r\n" + complete("10:00"),
@@ -468,6 +478,129 @@ TEST(ReadLog, NegativeDurationLowersConnectTime) {
            complete("11:00"));
   EXPECT_EQ(log.node("ALPHA").connect_seconds, 720 - 600 - 3600);
   EXPECT_EQ(log.totals.connect_seconds, 720 - 600 - 3600);
+}
+
+TEST(ReadLog, WhatTheErrorsSay) {
+  Log log;
+  EXPECT_EQ(log.what("x\n01/15/92  1x:00  Session Started\n"),
+            "invalid date or time in \"01/15/92  1x:00\" (MM/DD/YY at columns 0 to 7, HH:MM at "
+            "columns 10 to 14)");
+  EXPECT_EQ(log.what("01/15/\x1b  Session Complete\n"),
+            "invalid date or time in \"01/15/?  Sessio\" (MM/DD/YY at columns 0 to 7, HH:MM at "
+            "columns 10 to 14)");
+
+  std::string nodes;
+  for (int i = 0; i < 200; ++i) nodes += received("N" + std::to_string(i), "1");
+  Log full;
+  EXPECT_EQ(full.what(nodes + received("OMEGA", "1")), "more than 200 nodes: OMEGA is the 201st");
+  Log unnamed;
+  EXPECT_EQ(unnamed.what(nodes + received("", "1")),
+            "more than 200 nodes: the empty name (no letter or digit at column 27) is the 201st");
+}
+
+// A Session Complete line that finds no session open at the start of a log
+// is most likely the end of a session that the log before left uncounted:
+// such a session is skipped only to the end of its own file.
+TEST(ReadLog, SessionEndAfterAnUncountedSessionSaysWhy) {
+  const std::string own =
+      "Session Complete while no session is open (Session End before a Session Start)";
+  const std::string range = own +
+                            ": the log before ended inside a session that was not counted (it "
+                            "started outside the date range), and such a session ends with its log";
+  const std::string filtered = own +
+                               ": the log before ended inside a session that was not counted (its "
+                               "node is filtered out by the include or exclude lines), and such a "
+                               "session ends with its log";
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // the last one raises the error
+    std::string what;
+  };
+  const Case cases[] = {
+      {"out of range", {started("23:00", 9) + received("BETA", "9"), "x\n" + complete("00:10")},
+       range},
+      {"filtered node", {started("10:00") + received("GAMMA", "9"), complete("10:30")}, filtered},
+      {"a log without session lines between",
+       {started("23:00", 9), "x\n", complete("00:10")}, range},
+      {"no skip", {k_standard_session, complete("11:00")}, ""},
+      {"a session of this log came first",
+       {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")}, ""},
+      {"an out-of-range start of this log came first",
+       {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")}, ""},
+      {"a filtered packet of this log came first",
+       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")}, ""},
+      {"the skip ended in its own log",
+       {started("23:00", 9) + complete("23:10", 9), complete("10:00")}, ""},
+  };
+  for (const Case& c : cases) {
+    Log log;
+    log.config.begin = log_time(10, "00:00");
+    exclude(log.config, "GAMMA");
+    for (std::size_t i = 0; i + 1 < c.files.size(); ++i) log.read(c.files[i]);
+    EXPECT_EQ(log.what(c.files.back()), c.what) << c.name;
+  }
+}
+
+// The reader's warnings, with the Diagnostics of a run.
+struct WarnedLog : Log {
+  Diagnostics diagnostics;
+  WarnedLog() {
+    state.diagnostics = &diagnostics;
+    diagnostics.begin_file("hub.log");
+  }
+};
+
+TEST(ReadLog, SessionsWithoutAPacket) {
+  WarnedLog log;
+  // The first session has no packet, then ALPHA's, then one without again,
+  // after a packet received between two sessions.
+  log.read(started("09:00") + complete("09:05") + k_standard_session + received("BETA", "1") +
+           started("11:00") + created("7") + complete("11:10"));
+  EXPECT_EQ(log.diagnostics.count(WarningKind::SessionWithoutPacket), 2u);
+  EXPECT_EQ(log.diagnostics.text(),
+            "tavrin: hub.log:2: warning: session with no packet received: its connect time and "
+            "the bytes sent in it went to the node of the run's first packet, none having come "
+            "yet (and 1 more such session)\n");
+
+  WarnedLog later;
+  later.read(k_standard_session + started("11:00") + complete("11:10"));
+  EXPECT_EQ(later.diagnostics.text(),
+            "tavrin: hub.log:7: warning: session with no packet received: its connect time and "
+            "the bytes sent in it went to ALPHA, the node of the last packet received\n");
+
+  // A packet in the part of a session in the log before counts.
+  WarnedLog spanning;
+  spanning.read(started("10:00") + received("ALPHA", "1"));
+  spanning.read(complete("10:12"));
+  EXPECT_EQ(spanning.diagnostics.text(), "");
+}
+
+TEST(ReadLog, NegativeConnectTimesAndEarlyYears) {
+  WarnedLog log;
+  log.read(k_standard_session + started("11:00") + received("ALPHA", "1") + complete("10:48") +
+           started("12:00") + received("ALPHA", "1") + complete("11:00"));
+  EXPECT_EQ(log.diagnostics.text(),
+            "tavrin: hub.log:8: warning: session completed 12 minutes before it started; the "
+            "negative time is added to the connect time (and 1 more such session)\n");
+
+  // Years 00 to 69 on the session lines that are read; those inside a skip
+  // are not.
+  WarnedLog years;
+  years.config.begin = log_time(10, "00:00");
+  years.read("12/31/99  23:50  Session Started\n" + received("ALPHA", "1") +
+             "01/01/00  00:10  Session Complete\n" + "03/01/05  10:00  Session Started\n" +
+             "03/01/05  10:00  Session Complete\n");
+  EXPECT_EQ(years.diagnostics.count(WarningKind::YearBefore1970), 2u);
+  EXPECT_EQ(years.diagnostics.count(WarningKind::NegativeConnectTime), 1u);
+  EXPECT_EQ(years.diagnostics.text(),
+            "tavrin: hub.log:3: warning: year 00 of 01/01/00 is read as 1970 (two-digit years run "
+            "from 70 to 99) (and 1 more such date)\n"
+            "tavrin: hub.log:3: warning: session completed 15778060 minutes before it started; "
+            "the negative time is added to the connect time\n");
+
+  WarnedLog clean;
+  clean.read(k_standard_session + k_standard_session);
+  EXPECT_EQ(clean.diagnostics.text(), "");
 }
 
 TEST(NodeNameFromLine, Table) {
