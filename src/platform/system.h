@@ -65,7 +65,7 @@ class StreamSink : public Sink {
   bool terminal_rules_ = false;  // rules drawn in the terminal's characters
   bool failed_ = false;
   std::string buffer_;
-  int failure_ = 0;  // the error number of the failed write; 0 when none set one
+  int failure_ = 0;  // the system's error number for the failed write; 0 when none set one
 };
 
 LocalTime local_time_now();

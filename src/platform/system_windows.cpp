@@ -50,8 +50,25 @@ std::string narrow(const wchar_t* wide, std::size_t size) {
 }
 
 // The system's words for `error`, in UTF-8, without the line end the
-// system puts after them.
+// system puts after them. The everyday errors of opening and writing get
+// the C library's words, so that a diagnostic reads the same on every
+// system.
 std::string message_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return std::strerror(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return std::strerror(ENOSPC);
+    default:
+      break;
+  }
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -115,6 +132,13 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   return std::make_unique<FileSource>(handle);
 }
 
+bool DiskFiles::names_file(const std::string& path) {
+  std::wstring wide;
+  if (!widen(path, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 StreamSink::StreamSink(StandardStream stream)
     : stream_(stream),
       terminal_rules_(stream == StandardStream::Output && standard_output_is_console()) {}
@@ -141,6 +165,10 @@ bool StreamSink::flush() {
   return !failed_;
 }
 
+std::string StreamSink::failure() const {
+  return failure_ != 0 ? message_of(static_cast<DWORD>(failure_)) : "";
+}
+
 void StreamSink::drain() {
   if (buffer_.empty()) return;
   // A program started without the stream (from a window) has no handle.
@@ -153,6 +181,7 @@ void StreamSink::drain() {
     if (!WriteFile(handle, buffer_.data() + done, static_cast<DWORD>(left < k_call_limit ? left : k_call_limit),
                    &written, nullptr) ||
         written == 0) {
+      failure_ = static_cast<int>(GetLastError());
       failed_ = true;
       break;
     }
