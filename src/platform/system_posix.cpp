@@ -15,8 +15,6 @@ namespace tavrin {
 
 namespace {
 
-constexpr std::size_t k_buffer_limit = 64 * 1024;
-
 class FileSource : public ByteSource {
  public:
   explicit FileSource(int fd) : fd_(fd) {}
@@ -69,25 +67,12 @@ StreamSink::StreamSink(StandardStream stream)
                       shows_utf8(::isatty(1) == 1, std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                                  std::getenv("LANG"))) {}
 
-StreamSink::~StreamSink() { drain(); }
-
-void StreamSink::write(std::string_view text) {
-  if (failed_) return;
-  buffer_.append(text);
-  if (buffer_.size() >= k_buffer_limit) drain();
-}
-
 void StreamSink::write_rule(std::string_view rule) {
   if (terminal_rules_) {
     write(rule_in_utf8(rule));
   } else {
     write(rule);
   }
-}
-
-bool StreamSink::flush() {
-  drain();
-  return !failed_;
 }
 
 std::string StreamSink::failure() const { return failure_ != 0 ? std::strerror(failure_) : ""; }

@@ -22,7 +22,6 @@ namespace tavrin {
 
 namespace {
 
-constexpr std::size_t k_buffer_limit = 64 * 1024;
 // The most one ReadFile or WriteFile call is asked for: well inside a DWORD.
 constexpr std::size_t k_call_limit = std::size_t{1} << 30;
 
@@ -143,14 +142,6 @@ StreamSink::StreamSink(StandardStream stream)
     : stream_(stream),
       terminal_rules_(stream == StandardStream::Output && standard_output_is_console()) {}
 
-StreamSink::~StreamSink() { drain(); }
-
-void StreamSink::write(std::string_view text) {
-  if (failed_) return;
-  buffer_.append(text);
-  if (buffer_.size() >= k_buffer_limit) drain();
-}
-
 void StreamSink::write_rule(std::string_view rule) {
   if (!terminal_rules_) {
     write(rule);
@@ -158,11 +149,6 @@ void StreamSink::write_rule(std::string_view rule) {
   }
   drain();  // what came before the rule reaches the console first
   if (!failed_ && !write_rule_to_console(rule)) failed_ = true;
-}
-
-bool StreamSink::flush() {
-  drain();
-  return !failed_;
 }
 
 std::string StreamSink::failure() const {

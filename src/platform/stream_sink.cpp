@@ -1,0 +1,25 @@
+// The buffering of StreamSink, the same on every system; the system's own
+// forms (system_posix.cpp, system_windows.cpp) make it, draw its rules and
+// drain its buffer.
+#include "platform/system.h"
+
+namespace tavrin {
+
+namespace {
+constexpr std::size_t k_buffer_limit = 64 * 1024;
+}  // namespace
+
+StreamSink::~StreamSink() { drain(); }
+
+void StreamSink::write(std::string_view text) {
+  if (failed_) return;
+  buffer_.append(text);
+  if (buffer_.size() >= k_buffer_limit) drain();
+}
+
+bool StreamSink::flush() {
+  drain();
+  return !failed_;
+}
+
+}  // namespace tavrin
