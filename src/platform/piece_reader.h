@@ -63,6 +63,12 @@ class PieceReader {
   template <typename Handle>
   void for_each(Handle&& handle);
 
+  // Starts over with the source's next bytes, as a reader made afresh on
+  // the source would, keeping the buffers.
+  void restart();
+  // Whether the text ended at a 0x1A byte rather than with the source.
+  bool met_end_mark() const { return end_mark_; }
+
  private:
   bool next_slow(std::string_view& piece, PieceMarks& marks);
 
@@ -123,6 +129,7 @@ class PieceReader {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // one past the last byte of text in the buffer
   bool at_end_ = false;    // the source is exhausted or a 0x1A was met
+  bool end_mark_ = false;  // a 0x1A was met
 };
 
 template <typename Handle>
@@ -130,27 +137,38 @@ void PieceReader::for_each(Handle&& handle) {
   std::string_view piece;
   PieceMarks marks;
   for (;;) {
-    // Lines of at most 80 bytes, taken from the line-feed bits a word at a
-    // time; anything else (a long line, the end of the buffer) goes through
-    // next_slow() once and the loop starts over. The place is kept in `at`
-    // and stored back only then: `handle` does not touch the reader.
+    // Pieces taken from the line-feed bits a word at a time: a line of at
+    // most 80 bytes whole, a longer one 80 bytes at a time while the line
+    // feed found for it stays ahead, so that no word is looked at twice.
+    // What is left at the end of the buffer goes through next_slow(), which
+    // reads more, and the loop starts over. The place is kept in `at` and
+    // stored back only then: `handle` does not touch the reader.
     const char* data = buffer_.data();
     const std::uint64_t* newline_bits = newline_bits_.data();
     const std::uint64_t* mark_bits = mark_bits_.data();
     const std::size_t shortest = min_length();
-    const std::size_t words = (end_ + 63) >> 6;
+    const std::size_t end = end_;
+    const std::size_t words = (end + 63) >> 6;
     std::size_t at = begin_;
     std::size_t word = at >> 6;
     std::uint64_t pending = word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
     for (;;) {
       while (pending == 0 && word + 1 < words) pending = newline_bits[++word];
-      if (pending == 0) break;
-      const std::size_t newline = (word << 6) + static_cast<std::size_t>(std::countr_zero(pending));
-      const std::size_t length = newline - at + 1;
-      if (length > k_piece_length) break;
-      pending &= pending - 1;
-      handle(std::string_view(data + at, length), marks_at(mark_bits, at, length, shortest));
-      at = newline + 1;
+      if (pending != 0) {
+        const std::size_t newline = (word << 6) + static_cast<std::size_t>(std::countr_zero(pending));
+        const std::size_t length = newline - at + 1;
+        if (length <= k_piece_length) {
+          pending &= pending - 1;
+          handle(std::string_view(data + at, length), marks_at(mark_bits, at, length, shortest));
+          at = newline + 1;
+          continue;
+        }
+      } else if (end - at < k_piece_length) {
+        break;
+      }
+      // No line feed among the next 80 bytes, and the 80 are here.
+      handle(std::string_view(data + at, k_piece_length), marks_at(mark_bits, at, k_piece_length, shortest));
+      at += k_piece_length;
     }
     begin_ = at;
     if (!next_slow(piece, marks)) return;
