@@ -5,6 +5,12 @@
 #include <cstring>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +18,7 @@
 
 #include "driver/fatal_error.h"
 #include "log/line_classifier.h"
+#include "platform/ordered_work.h"
 
 namespace tavrin {
 
@@ -95,24 +102,141 @@ std::size_t find_marker(std::string_view piece, const Marker& m) {
   return std::string_view::npos;
 }
 
-Timestamp log_time(std::string_view piece) { return parse_timestamp(piece, 0, 3, 6, 10, 13, -1); }
+// What a piece holds for the accounting, found without any state of the
+// run: the kind of one of the five counted events and the fields that kind
+// needs. Time stamps are read but never judged here: a bad one is an error
+// only where the accounting reaches it, not inside a skipped session.
+struct Event {
+  std::uint32_t line;        // pieces from the batch's base line to this one
+  std::uint8_t kind;         // a LineKind from SessionStarted to PacketSent
+  std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use
+  bool time_read;            // SessionStarted, SessionComplete: `time` holds the stamp
+  char name[k_name_length];  // PacketReceivedFrom
+  union {
+    Timestamp time;  // SessionStarted, SessionComplete
+    double amount;   // the three packet kinds
+  };
+};
 
-class LogPass {
+// The events of part of a segment, in the order of the log.
+struct EventBatch {
+  static constexpr std::size_t k_capacity = 2048;
+  std::int64_t base_line = 0;   // pieces of the segment before the events' count starts
+  std::size_t count = 0;
+  bool ends_segment = false;    // the segment's last batch
+  std::int64_t segment_pieces = 0;  // with ends_segment: the pieces of the segment
+  bool ends_text = false;       // with ends_segment: a 0x1A ended the text in it
+  std::array<Event, k_capacity> events;
+};
+
+// Where an EventScanner's batches go.
+class EventOutput {
  public:
-  LogPass(ByteSource& file, std::size_t block_size, const RunConfig& config, NodeTable& table,
-          RunTotals& totals, ReaderState& state)
-      : pieces_(file, block_size, &event_marks()), config_(config), table_(table), totals_(totals), state_(state) {}
+  virtual ~EventOutput() = default;
+  // Takes a full batch (or, with `last`, the segment's last one) and gives
+  // the batch to fill next, unless `last`.
+  virtual EventBatch* hand_in(EventBatch* full, bool last) = 0;
+  // The reading of the segment failed after the events of `partial`.
+  virtual void fail(EventBatch* partial, std::exception_ptr failure) = 0;
+};
 
-  void run() {
-    pieces_.for_each([this](std::string_view piece, const PieceMarks& marks) {
-      ++line_number_;
-      if (marks.any()) handle(piece, marks);
-    });
+// Turns the pieces of a segment into events.
+class EventScanner {
+ public:
+  void scan(PieceReader& pieces, EventBatch* batch, EventOutput& output) {
+    std::int64_t line = 0;
+    restart(*batch, 0);
+    bool reading = true;  // an exception now comes from the reading
+    try {
+      pieces.for_each([&](std::string_view piece, const PieceMarks& marks) {
+        ++line;
+        if (!marks.any()) return;
+        const LineKind kind = classify_event(piece, marks);
+        if (kind == LineKind::Other) return;
+        if (batch->count == EventBatch::k_capacity || line - batch->base_line > k_max_offset) {
+          reading = false;
+          batch = output.hand_in(batch, false);
+          reading = true;
+          restart(*batch, line);
+        }
+        record(batch->events[batch->count++], kind, piece, line - batch->base_line);
+      });
+    } catch (...) {
+      if (!reading) throw;
+      output.fail(batch, std::current_exception());
+      return;
+    }
+    batch->ends_segment = true;
+    batch->segment_pieces = line;
+    batch->ends_text = pieces.met_end_mark();
+    output.hand_in(batch, true);
   }
 
  private:
-  void handle(std::string_view piece, const PieceMarks& marks) {
-    const LineKind kind = classify_event(piece, marks);
+  static constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
+
+  static void restart(EventBatch& batch, std::int64_t base_line) {
+    batch.base_line = base_line;
+    batch.count = 0;
+    batch.ends_segment = false;
+    batch.segment_pieces = 0;
+    batch.ends_text = false;
+  }
+
+  static void record(Event& event, LineKind kind, std::string_view piece, std::int64_t offset) {
+    event.line = static_cast<std::uint32_t>(offset);
+    event.kind = static_cast<std::uint8_t>(kind);
+    switch (kind) {
+      case LineKind::SessionStarted:
+      case LineKind::SessionComplete:
+        event.time_read = read_timestamp(piece, 0, 3, 6, 10, 13, -1, event.time);
+        break;
+      case LineKind::PacketReceivedFrom: {
+        const std::string_view name = node_name_from_line(piece);
+        event.name_length = static_cast<std::uint8_t>(name.size());
+        std::memcpy(event.name, name.data(), name.size());
+        event.amount = amount_after(piece, k_received_marker);
+        break;
+      }
+      case LineKind::PacketCreated:
+        event.amount = amount_after(piece, k_created_marker);
+        break;
+      case LineKind::PacketSent:
+        event.amount = amount_after(piece, k_sent_marker);
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+// The accounting: the events of a log in its order, against the state of
+// the run. Everything here depends on what came before.
+class LogPass {
+ public:
+  LogPass(const RunConfig& config, NodeTable& table, RunTotals& totals, ReaderState& state)
+      : config_(config), table_(table), totals_(totals), state_(state) {}
+
+  void take(const EventBatch& batch) {
+    const std::int64_t base = line_base_ + batch.base_line;
+    for (std::size_t i = 0; i < batch.count; ++i) {
+      const Event& event = batch.events[i];
+      line_number_ = base + event.line;
+      handle(event);
+    }
+    if (batch.ends_segment) {
+      line_base_ += batch.segment_pieces;
+      line_number_ = line_base_;
+      text_ended_ = batch.ends_text;
+    }
+  }
+
+  // A 0x1A byte has ended the text: nothing after it counts.
+  bool text_ended() const { return text_ended_; }
+
+ private:
+  void handle(const Event& event) {
+    const auto kind = static_cast<LineKind>(event.kind);
     if (skipping_) {
       // The Session Complete line that ends a skip is consumed unread.
       if (kind == LineKind::SessionComplete) skipping_ = false;
@@ -120,20 +244,19 @@ class LogPass {
     }
     switch (kind) {
       case LineKind::SessionStarted:
-        session_started(piece);
+        session_started(event);
         break;
       case LineKind::SessionComplete:
-        session_complete(piece);
+        session_complete(event);
         break;
       case LineKind::PacketReceivedFrom:
-        packet_received(piece);
+        packet_received(event);
         break;
       case LineKind::PacketCreated:
-        charge(&NodeRecord::bytes_created, &RunTotals::bytes_created,
-               amount_after(piece, k_created_marker));
+        charge(&NodeRecord::bytes_created, &RunTotals::bytes_created, event.amount);
         break;
       case LineKind::PacketSent:
-        charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent, amount_after(piece, k_sent_marker));
+        charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent, event.amount);
         break;
       default:
         break;
@@ -144,8 +267,8 @@ class LogPass {
   // line, or to the end of the file, whatever the lines in between hold.
   void skip_to_session_end() { skipping_ = true; }
 
-  void session_started(std::string_view piece) {
-    const Timestamp t = log_time(piece);
+  void session_started(const Event& event) {
+    const Timestamp t = log_time(event);
     if (!in_date_range(config_, t)) return skip_to_session_end();
     if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_);
     state_.session_open = true;
@@ -153,8 +276,8 @@ class LogPass {
     state_.session_start = t;
   }
 
-  void session_complete(std::string_view piece) {
-    const Timestamp t = log_time(piece);
+  void session_complete(const Event& event) {
+    const Timestamp t = log_time(event);
     if (!state_.session_open) throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
     // Durations are 32-bit two's-complement sums: a completion stamped
     // before its start lowers the connect time.
@@ -166,8 +289,8 @@ class LogPass {
     state_.session_open = false;
   }
 
-  void packet_received(std::string_view piece) {
-    const std::string_view name = node_name_from_line(piece);
+  void packet_received(const Event& event) {
+    const std::string_view name(event.name, event.name_length);
     if (!node_selected(config_, name)) {
       // Only a counted session is taken back off the count, so the session
       // count never falls below zero.
@@ -179,9 +302,8 @@ class LogPass {
     state_.current_node = slot;
     NodeRecord& node = table_[static_cast<std::size_t>(slot)];
     ++node.times_on;
-    const double amount = amount_after(piece, k_received_marker);
-    node.bytes_received += amount;
-    totals_.bytes_received += amount;
+    node.bytes_received += event.amount;
+    totals_.bytes_received += event.amount;
   }
 
   void charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount) {
@@ -189,20 +311,163 @@ class LogPass {
     totals_.*total_field += amount;
   }
 
-  PieceReader pieces_;
+  // The time stamp of a Session Started or Session Complete line; a bad one
+  // ends the run.
+  static Timestamp log_time(const Event& event) {
+    if (!event.time_read) throw FatalError(ErrorCode::InvalidDate);
+    return event.time;
+  }
+
   const RunConfig& config_;
   NodeTable& table_;
   RunTotals& totals_;
   ReaderState& state_;
-  std::int64_t line_number_ = 0;  // pieces read from this file
+  std::int64_t line_number_ = 0;  // pieces read from this file, up to the event at hand
+  std::int64_t line_base_ = 0;    // pieces of the segments already taken
   bool skipping_ = false;  // inside a session that is not counted
+  bool text_ended_ = false;
 };
+
+// Hands the batches straight to the accounting, on the same thread.
+class DirectOutput : public EventOutput {
+ public:
+  explicit DirectOutput(LogPass& pass) : pass_(pass) {}
+  EventBatch* hand_in(EventBatch* full, bool) override {
+    pass_.take(*full);
+    return full;
+  }
+  void fail(EventBatch* partial, std::exception_ptr failure) override {
+    pass_.take(*partial);
+    std::rethrow_exception(failure);
+  }
+
+ private:
+  LogPass& pass_;
+};
+
+// Reads a text's pieces on this thread and accounts for them as they come.
+void read_alone(PieceReader& pieces, LogPass& pass) {
+  EventBatch batch;
+  DirectOutput output(pass);
+  EventScanner().scan(pieces, &batch, output);
+}
+
+using EventQueue = OrderedBatches<EventBatch>;
+
+// Thrown inside a worker when the queue has been stopped.
+struct Stopped {};
+
+// Hands one task's batches to the queue.
+class QueueOutput : public EventOutput {
+ public:
+  QueueOutput(EventQueue& queue, std::size_t task) : queue_(queue), task_(task) {}
+  EventBatch* hand_in(EventBatch* full, bool last) override {
+    queue_.hand_in(task_, full, last);
+    if (last) return nullptr;
+    EventBatch* next = queue_.empty_batch(task_);
+    if (next == nullptr) throw Stopped{};
+    return next;
+  }
+  void fail(EventBatch* partial, std::exception_ptr failure) override {
+    queue_.hand_in(task_, partial, false);
+    queue_.fail(task_, failure);
+  }
+
+ private:
+  EventQueue& queue_;
+  std::size_t task_;
+};
+
+// One worker thread: takes segment after segment and scans it into the queue.
+void scan_segments(TextSegments& segments, EventQueue& queue, const LogReading& reading) {
+  try {
+    SegmentReader reader;
+    PieceReader pieces(reader, reading.block_size, &event_marks());
+    EventScanner scanner;
+    for (;;) {
+      std::size_t task = 0;
+      if (!segments.next(reader, task)) {
+        queue.set_task_count(segments.count());
+        return;
+      }
+      if (!queue.start(task)) return;
+      EventBatch* batch = queue.empty_batch(task);
+      if (batch == nullptr) return;
+      pieces.restart();
+      QueueOutput output(queue, task);
+      scanner.scan(pieces, batch, output);
+    }
+  } catch (const Stopped&) {
+  } catch (...) {
+    // Nothing of the log: memory or threads ran out. The accounting stops.
+    queue.abandon(std::current_exception());
+  }
+}
+
+// Reads the segments from `first` on with `threads` worker threads, this
+// thread doing the accounting in order.
+void read_together(TextSegments& segments, std::size_t first, std::size_t threads,
+                   const LogReading& reading, LogPass& pass) {
+  EventQueue queue(first, 4 * threads, 8 * threads);
+  if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
+  std::vector<std::thread> workers;
+  struct Join {
+    EventQueue& queue;
+    std::vector<std::thread>& workers;
+    ~Join() {
+      queue.stop();
+      for (std::thread& worker : workers) worker.join();
+    }
+  } join{queue, workers};
+  try {
+    for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(scan_segments, std::ref(segments), std::ref(queue), std::cref(reading));
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for; with none, the segments are read here.
+    if (workers.empty()) throw;
+  }
+  while (EventBatch* batch = queue.take()) {
+    pass.take(*batch);
+    queue.give_back(batch);
+    if (pass.text_ended()) return;
+  }
+}
 
 }  // namespace
 
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
+              ReaderState& state, const LogReading& reading) {
+  LogPass pass(config, table, totals, state);
+  const std::size_t threads = reading.threads != 0 ? reading.threads : default_thread_count();
+  const PositionalSource* positional = file.positional();
+  if (threads <= 1 || (positional != nullptr && positional->size() < reading.threads_from)) {
+    PieceReader pieces(file, reading.block_size, &event_marks());
+    read_alone(pieces, pass);
+    return;
+  }
+  TextSegments segments(file, reading.range_size, reading.stream_block);
+  std::size_t first = 0;  // the first segment for the threads
+  if (positional == nullptr) {
+    // How big a stream is shows only as it is read: its first blocks are
+    // read here, alone, and threads start only for a bigger one.
+    SegmentReader reader;
+    PieceReader pieces(reader, reading.block_size, &event_marks());
+    while (segments.stream_bytes() < reading.threads_from) {
+      std::size_t index = 0;
+      if (!segments.next(reader, index)) return;
+      pieces.restart();
+      read_alone(pieces, pass);
+      if (pass.text_ended() || index + 1 == segments.count()) return;
+      first = index + 1;
+    }
+  }
+  read_together(segments, first, threads, reading, pass);
+}
+
+void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               ReaderState& state, std::size_t block_size) {
-  LogPass(file, block_size, config, table, totals, state).run();
+  LogReading reading;
+  reading.block_size = block_size;
+  read_log(file, config, table, totals, state, reading);
 }
 
 std::string_view node_name_from_line(std::string_view piece) {
