@@ -148,18 +148,16 @@ class EventScanner {
     restart(*batch, 0);
     bool reading = true;  // an exception now comes from the reading
     try {
-      pieces.for_each([&](std::string_view piece, const PieceMarks& marks) {
-        ++line;
-        if (!marks.any()) return;
+      line = pieces.for_each_marked([&](std::string_view piece, const PieceMarks& marks, std::int64_t number) {
         const LineKind kind = classify_event(piece, marks);
         if (kind == LineKind::Other) return;
-        if (batch->count == EventBatch::k_capacity || line - batch->base_line > k_max_offset) {
+        if (batch->count == EventBatch::k_capacity || number - batch->base_line > k_max_offset) {
           reading = false;
           batch = output.hand_in(batch, false);
           reading = true;
-          restart(*batch, line);
+          restart(*batch, number);
         }
-        record(batch->events[batch->count++], kind, piece, line - batch->base_line);
+        record(batch->events[batch->count++], kind, piece, number - batch->base_line);
       });
     } catch (...) {
       if (!reading) throw;
@@ -354,6 +352,9 @@ void read_alone(PieceReader& pieces, LogPass& pass) {
 
 using EventQueue = OrderedBatches<EventBatch>;
 
+// The most memory the batches of events in flight may take.
+constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
+
 // Thrown inside a worker when the queue has been stopped.
 struct Stopped {};
 
@@ -362,15 +363,12 @@ class QueueOutput : public EventOutput {
  public:
   QueueOutput(EventQueue& queue, std::size_t task) : queue_(queue), task_(task) {}
   EventBatch* hand_in(EventBatch* full, bool last) override {
-    queue_.hand_in(task_, full, last);
-    if (last) return nullptr;
-    EventBatch* next = queue_.empty_batch(task_);
-    if (next == nullptr) throw Stopped{};
+    EventBatch* next = queue_.hand_in(task_, full, last);
+    if (next == nullptr && !last) throw Stopped{};
     return next;
   }
   void fail(EventBatch* partial, std::exception_ptr failure) override {
-    queue_.hand_in(task_, partial, false);
-    queue_.fail(task_, failure);
+    queue_.fail(task_, partial, failure);
   }
 
  private:
@@ -390,8 +388,7 @@ void scan_segments(TextSegments& segments, EventQueue& queue, const LogReading& 
         queue.set_task_count(segments.count());
         return;
       }
-      if (!queue.start(task)) return;
-      EventBatch* batch = queue.empty_batch(task);
+      EventBatch* batch = queue.start(task);
       if (batch == nullptr) return;
       pieces.restart();
       QueueOutput output(queue, task);
@@ -408,7 +405,12 @@ void scan_segments(TextSegments& segments, EventQueue& queue, const LogReading& 
 // thread doing the accounting in order.
 void read_together(TextSegments& segments, std::size_t first, std::size_t threads,
                    const LogReading& reading, LogPass& pass) {
-  EventQueue queue(first, 4 * threads, 8 * threads);
+  // Room for the events of every segment under way, so that a thread seldom
+  // waits inside one: a megabyte of an ordinary log holds 7000 events, four
+  // batches; one of nothing but events eight times as many.
+  const std::size_t batch_limit = std::min(24 * threads, k_batch_memory / sizeof(EventBatch));
+  const std::size_t window = std::max<std::size_t>(1, std::min(2 * threads, batch_limit / 6));
+  EventQueue queue(first, window, batch_limit);
   if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
   std::vector<std::thread> workers;
   struct Join {
@@ -425,9 +427,8 @@ void read_together(TextSegments& segments, std::size_t first, std::size_t thread
     // Fewer threads than asked for; with none, the segments are read here.
     if (workers.empty()) throw;
   }
-  while (EventBatch* batch = queue.take()) {
+  for (EventBatch* batch = queue.take(nullptr); batch != nullptr; batch = queue.take(batch)) {
     pass.take(*batch);
-    queue.give_back(batch);
     if (pass.text_ended()) return;
   }
 }

@@ -40,9 +40,11 @@ std::size_t thread_setting(const char* text) {
 
 }  // namespace
 
-std::size_t default_thread_count() {
-  if (const std::size_t set = thread_setting(std::getenv("TAVRIN_THREADS")); set > 0) return set;
-  return std::min(usable_cpus(), k_max_threads);
+std::size_t thread_count_from(const char* setting, std::size_t cpus) {
+  if (const std::size_t set = thread_setting(setting); set > 0) return set;
+  return std::clamp<std::size_t>(cpus, 1, k_max_threads);
 }
+
+std::size_t default_thread_count() { return thread_count_from(std::getenv("TAVRIN_THREADS"), usable_cpus()); }
 
 }  // namespace tavrin
