@@ -401,8 +401,9 @@ void scan_segments(TextSegments& segments, EventQueue& queue, const LogReading& 
   }
 }
 
-// Reads the segments from `first` on with `threads` worker threads, this
-// thread doing the accounting in order.
+// Reads the segments from `first` on with `threads` threads, this one
+// among them; the accounting is done in order by whichever thread hands in
+// the batch that is due.
 void read_together(TextSegments& segments, std::size_t first, std::size_t threads,
                    const LogReading& reading, LogPass& pass) {
   // Room for the events of every segment under way, so that a thread seldom
@@ -410,27 +411,29 @@ void read_together(TextSegments& segments, std::size_t first, std::size_t thread
   // batches; one of nothing but events eight times as many.
   const std::size_t batch_limit = std::min(24 * threads, k_batch_memory / sizeof(EventBatch));
   const std::size_t window = std::max<std::size_t>(1, std::min(2 * threads, batch_limit / 6));
-  EventQueue queue(first, window, batch_limit);
+  EventQueue queue(first, window, batch_limit, [&pass](EventBatch& batch) {
+    pass.take(batch);
+    return !pass.text_ended();
+  });
   if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
-  std::vector<std::thread> workers;
+  std::vector<std::thread> helpers;
   struct Join {
     EventQueue& queue;
-    std::vector<std::thread>& workers;
+    std::vector<std::thread>& helpers;
     ~Join() {
       queue.stop();
-      for (std::thread& worker : workers) worker.join();
+      for (std::thread& helper : helpers) helper.join();
     }
-  } join{queue, workers};
+  } join{queue, helpers};
   try {
-    for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(scan_segments, std::ref(segments), std::ref(queue), std::cref(reading));
+    for (std::size_t i = 1; i < threads; ++i) {
+      helpers.emplace_back(scan_segments, std::ref(segments), std::ref(queue), std::cref(reading));
+    }
   } catch (const std::system_error&) {
-    // Fewer threads than asked for; with none, the segments are read here.
-    if (workers.empty()) throw;
+    // Fewer threads than asked for: the work is shared among those there are.
   }
-  for (EventBatch* batch = queue.take(nullptr); batch != nullptr; batch = queue.take(batch)) {
-    pass.take(*batch);
-    if (pass.text_ended()) return;
-  }
+  scan_segments(segments, queue, reading);
+  queue.finish();
 }
 
 }  // namespace

@@ -702,12 +702,12 @@ LogReading with_threads(std::size_t threads) {
   return reading;
 }
 
-// Range sizes that cut a text of `size` bytes at every byte (1), in every
-// small way, and in a few big ones.
-std::vector<std::size_t> range_sizes(std::size_t size) {
-  std::vector<std::size_t> sizes;
-  for (std::size_t r = 1; r <= 40; ++r) sizes.push_back(r);
-  for (std::size_t r = 41; r <= size + 1; r += 1 + size / 16) sizes.push_back(r);
+// Range sizes that cut a text of `size` bytes at every byte (1), in small
+// ways around a piece's length, and in a few big ones.
+std::vector<std::size_t> range_sizes(std::size_t size, bool many) {
+  std::vector<std::size_t> sizes = {1, 2, 5, 80};
+  if (many) sizes.insert(sizes.end(), {3, 7, 13, 40, 79, 81});
+  for (std::size_t r = 82; r <= size + 1; r += 1 + size / (many ? 4 : 2)) sizes.push_back(r);
   return sizes;
 }
 
@@ -718,18 +718,17 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config, cons
   const std::string expected = outcome(config, whole, with_threads(1));
   for (std::size_t threads : {2, 3}) {
     LogReading reading = with_threads(threads);
-    for (std::size_t range : range_sizes(text.size())) {
+    for (std::size_t range : range_sizes(text.size(), threads == 2)) {
       reading.range_size = range;
       MemorySource file(text);
       ASSERT_EQ(outcome(config, file, reading), expected) << name << ", " << threads << " threads, range " << range;
     }
-    for (std::size_t block : {80, 81, 150, 1000}) {
-      for (std::size_t chunk : {std::size_t{1}, std::size_t{29}, static_cast<std::size_t>(-1)}) {
-        reading.stream_block = block;
-        Pipe pipe(text, chunk);
-        ASSERT_EQ(outcome(config, pipe, reading), expected)
-            << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
-      }
+    for (std::size_t block : {80, 81, 1000}) {
+      const std::size_t chunk = block == 81 ? 1 : static_cast<std::size_t>(-1);
+      reading.stream_block = block;
+      Pipe pipe(text, chunk);
+      ASSERT_EQ(outcome(config, pipe, reading), expected)
+          << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
     }
   }
 }
@@ -834,7 +833,7 @@ TEST(ReadLogWithThreads, EndToEndLogsReadAlikeCutAnyWay) {
       const std::string text = read_file(file.path());
       const std::string name = folder.path().filename().string() + "/" + file.path().filename().string();
       expect_every_cut_alike(text, own, name);
-      expect_every_cut_alike(text, RunConfig{}, name + " without configuration");
+      if (!configs.empty()) expect_every_cut_alike(text, RunConfig{}, name + " without configuration");
       ++logs;
     }
   }

@@ -39,16 +39,25 @@ struct Batch {
   int sequence = 0;
 };
 
-// Producers take tasks 0 .. count-1 in order and hand in a few batches for
-// each, at their own pace; the taker must see them task by task, each
-// task's in the order handed in.
-TEST(OrderedBatches, TheTakerSeesEveryTaskInOrder) {
+using Seen = std::vector<std::pair<std::size_t, int>>;
+
+// Threads take tasks 0 .. count-1 in order and hand in a few batches for
+// each, at their own pace; the batches must be taken task by task, each
+// task's in the order handed in, one at a time.
+TEST(OrderedBatches, BatchesAreTakenInOrder) {
   constexpr std::size_t k_tasks = 300;
   auto batches_of = [](std::size_t task) { return 1 + static_cast<int>((task * 7) % 5); };
   for (std::size_t producers : {1, 2, 5}) {
     Batch::made = 0;
     const std::size_t limit = 6;
-    OrderedBatches<Batch> work(0, 4, limit);
+    Seen seen;
+    std::atomic<int> taking{0};
+    OrderedBatches<Batch> work(0, 4, limit, [&](Batch& batch) {
+      EXPECT_EQ(taking++, 0) << "two takes at once";
+      seen.emplace_back(batch.task, batch.sequence);
+      --taking;
+      return true;
+    });
     work.set_task_count(k_tasks);
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> threads;
@@ -68,26 +77,26 @@ TEST(OrderedBatches, TheTakerSeesEveryTaskInOrder) {
         }
       });
     }
-    std::vector<std::pair<std::size_t, int>> seen;
-    for (Batch* batch = work.take(nullptr); batch != nullptr; batch = work.take(batch)) {
-      seen.emplace_back(batch->task, batch->sequence);
-    }
-    work.stop();
+    work.finish();
     for (std::thread& t : threads) t.join();
 
-    std::vector<std::pair<std::size_t, int>> expected;
+    Seen expected;
     for (std::size_t task = 0; task < k_tasks; ++task) {
       for (int s = 0; s < batches_of(task); ++s) expected.emplace_back(task, s);
     }
     EXPECT_EQ(seen, expected) << producers << " producers";
-    // Past the limit: the task being taken fills one while one waits, and
-    // the taker holds one.
+    // The tasks share the limit; the one due fills one more while another
+    // waits to be taken, and one is being taken.
     EXPECT_LE(Batch::made.load(), static_cast<int>(limit) + 3) << producers << " producers";
   }
 }
 
 TEST(OrderedBatches, AFailureComesInItsPlace) {
-  OrderedBatches<Batch> work(5, 8, 8);
+  Seen seen;
+  OrderedBatches<Batch> work(5, 8, 8, [&](Batch& batch) {
+    seen.emplace_back(batch.task, batch.sequence);
+    return true;
+  });
   work.set_task_count(8);
   // Tasks handed in out of order: 7 first, then 6, which fails after one
   // batch, then 5.
@@ -101,30 +110,51 @@ TEST(OrderedBatches, AFailureComesInItsPlace) {
       EXPECT_EQ(work.hand_in(task, batch, true), nullptr);
     }
   }
-  Batch* first = work.take(nullptr);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->task, 5u);
-  Batch* second = work.take(first);
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->task, 6u);
   try {
-    work.take(second);
+    work.finish();
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "task 6");
   }
+  EXPECT_EQ(seen, (Seen{{5, 0}, {6, 0}}));
+}
+
+// A take that throws, or says to stop, ends the work there.
+TEST(OrderedBatches, TheTakeEndsTheWork) {
+  for (bool throws : {false, true}) {
+    Seen seen;
+    OrderedBatches<Batch> work(0, 8, 8, [&](Batch& batch) {
+      seen.emplace_back(batch.task, batch.sequence);
+      if (batch.task == 1 && throws) throw std::runtime_error("bad batch");
+      return batch.task != 1;
+    });
+    work.set_task_count(4);
+    for (std::size_t task : {3, 2, 1, 0}) {
+      Batch* batch = work.start(task);
+      ASSERT_NE(batch, nullptr);
+      batch->task = task;
+      work.hand_in(task, batch, true);
+    }
+    if (throws) {
+      EXPECT_THROW(work.finish(), std::runtime_error);
+    } else {
+      EXPECT_NO_THROW(work.finish());
+    }
+    EXPECT_EQ(seen, (Seen{{0, 0}, {1, 0}}));
+    EXPECT_EQ(work.start(4), nullptr);
+  }
 }
 
 TEST(OrderedBatches, StopEndsEveryWait) {
-  OrderedBatches<Batch> work(0, 2, 2);
+  OrderedBatches<Batch> work(0, 2, 2, [](Batch&) { return true; });
   std::atomic<int> ended{0};
   std::thread beyond_window([&] {
     EXPECT_EQ(work.start(5), nullptr);
     ++ended;
   });
   std::thread held_back([&] {
-    // Task 1 is ahead of task 0, which is being taken: two batches are all
-    // it may have.
+    // Task 1 is ahead of task 0, which is due: two batches are all it may
+    // have.
     Batch* batch = work.start(1);
     ASSERT_NE(batch, nullptr);
     batch = work.hand_in(1, batch, false);
@@ -138,13 +168,13 @@ TEST(OrderedBatches, StopEndsEveryWait) {
   beyond_window.join();
   held_back.join();
   EXPECT_EQ(ended.load(), 2);
-  EXPECT_EQ(work.take(nullptr), nullptr);
+  EXPECT_NO_THROW(work.finish());
 }
 
-TEST(OrderedBatches, AbandonedWorkFailsTheTaker) {
-  OrderedBatches<Batch> work(0, 2, 2);
+TEST(OrderedBatches, AbandonedWorkFails) {
+  OrderedBatches<Batch> work(0, 2, 2, [](Batch&) { return true; });
   work.abandon(std::make_exception_ptr(std::bad_alloc()));
-  EXPECT_THROW(work.take(nullptr), std::bad_alloc);
+  EXPECT_THROW(work.finish(), std::bad_alloc);
 }
 
 }  // namespace
