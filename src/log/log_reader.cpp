@@ -111,7 +111,7 @@ struct Event {
   std::uint8_t kind;         // a LineKind from SessionStarted to PacketSent
   std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use
   bool time_read;            // SessionStarted, SessionComplete: `time` holds the stamp
-  char name[k_name_length];  // PacketReceivedFrom
+  std::uint64_t name;        // PacketReceivedFrom: its bytes, zeros after them
   union {
     Timestamp time;  // SessionStarted, SessionComplete
     double amount;   // the three packet kinds
@@ -192,7 +192,8 @@ class EventScanner {
       case LineKind::PacketReceivedFrom: {
         const std::string_view name = node_name_from_line(piece);
         event.name_length = static_cast<std::uint8_t>(name.size());
-        std::memcpy(event.name, name.data(), name.size());
+        event.name = 0;
+        std::memcpy(&event.name, name.data(), name.size());
         event.amount = amount_after(piece, k_received_marker);
         break;
       }
@@ -288,15 +289,14 @@ class LogPass {
   }
 
   void packet_received(const Event& event) {
-    const std::string_view name(event.name, event.name_length);
-    if (!node_selected(config_, name)) {
+    const int slot = node_slot(event);
+    if (slot < 0) {
       // Only a counted session is taken back off the count, so the session
       // count never falls below zero.
       if (state_.session_open) --totals_.sessions;
       state_.session_open = false;
       return skip_to_session_end();
     }
-    const int slot = find_or_add_node(table_, totals_, name, line_number_);
     state_.current_node = slot;
     NodeRecord& node = table_[static_cast<std::size_t>(slot)];
     ++node.times_on;
@@ -307,6 +307,20 @@ class LogPass {
   void charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount) {
     table_[static_cast<std::size_t>(state_.current_node)].*node_field += amount;
     totals_.*total_field += amount;
+  }
+
+  // The slot of the node a packet-received line names, found or added, or
+  // -1 when the lists filter the node out. A name met before in this log is
+  // looked up among the last few met, by its bytes, without asking the lists
+  // or the table again: neither answer changes while a log is read.
+  int node_slot(const Event& event) {
+    const auto h = static_cast<std::size_t>(((event.name + event.name_length) * 0x9E3779B97F4A7C15ULL) >> 56);
+    KnownName& known = known_names_[h];
+    if (known.name == event.name && known.length == event.name_length) return known.slot;
+    const std::string_view name(reinterpret_cast<const char*>(&event.name), event.name_length);
+    const int slot = node_selected(config_, name) ? find_or_add_node(table_, totals_, name, line_number_) : -1;
+    known = KnownName{event.name, event.name_length, static_cast<std::int16_t>(slot)};
+    return slot;
   }
 
   // The time stamp of a Session Started or Session Complete line; a bad one
@@ -324,6 +338,13 @@ class LogPass {
   std::int64_t line_base_ = 0;    // pieces of the segments already taken
   bool skipping_ = false;  // inside a session that is not counted
   bool text_ended_ = false;
+
+  struct KnownName {
+    std::uint64_t name = 0;
+    std::uint8_t length = 0xFF;  // no name is this long: the entry is empty
+    std::int16_t slot = -1;
+  };
+  std::array<KnownName, 256> known_names_{};
 };
 
 // Hands the batches straight to the accounting, on the same thread.
@@ -351,6 +372,9 @@ void read_alone(PieceReader& pieces, LogPass& pass) {
 }
 
 using EventQueue = OrderedBatches<EventBatch>;
+
+// The most threads that work on a stream.
+constexpr std::size_t k_stream_threads = 4;
 
 // The most memory the batches of events in flight may take.
 constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
@@ -464,13 +488,16 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
       first = index + 1;
     }
   }
-  read_together(segments, first, threads, reading, pass);
+  // A stream is read one block at a time, and a few threads keep up with
+  // the reading; more would only wait their turn.
+  read_together(segments, first, positional != nullptr ? threads : std::min<std::size_t>(threads, k_stream_threads),
+                reading, pass);
 }
 
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               ReaderState& state, std::size_t block_size) {
   LogReading reading;
-  reading.block_size = block_size;
+  if (block_size != k_default_block_size) reading.block_size = block_size;
   read_log(file, config, table, totals, state, reading);
 }
 

@@ -74,6 +74,12 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
 #ifdef POSIX_FADV_SEQUENTIAL
   if (S_ISREG(info.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
+#ifdef F_SETPIPE_SZ
+  // A pipe holds 64 KiB; with room for more, the program that writes into
+  // it and this one take turns less often. Where the system allows less,
+  // the pipe stays as it is.
+  if (S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#endif
   const bool regular = S_ISREG(info.st_mode);
   return std::make_unique<FileSource>(fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0);
 }
