@@ -193,7 +193,7 @@ class EventScanner {
         const std::string_view name = node_name_from_line(piece);
         event.name_length = static_cast<std::uint8_t>(name.size());
         event.name = 0;
-        std::memcpy(&event.name, name.data(), name.size());
+        if (!name.empty()) std::memcpy(&event.name, name.data(), name.size());
         event.amount = amount_after(piece, k_received_marker);
         break;
       }

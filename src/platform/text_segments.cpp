@@ -131,7 +131,7 @@ bool TextSegments::next_block(SegmentReader& reader, std::size_t& index) {
   std::vector<char>& block = reader.held_;
   block.resize(block_size_);
   std::size_t filled = carry_.size();
-  std::memcpy(block.data(), carry_.data(), filled);
+  std::copy(carry_.begin(), carry_.end(), block.begin());
   carry_.clear();
   reader.failure_ = nullptr;
 
