@@ -726,6 +726,9 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config, cons
     for (std::size_t block : {80, 81, 1000}) {
       const std::size_t chunk = block == 81 ? 1 : static_cast<std::size_t>(-1);
       reading.stream_block = block;
+      // With blocks of 81 bytes, the first 500 bytes are read alone and the
+      // threads start after them.
+      reading.threads_from = block == 81 ? 500 : 0;
       Pipe pipe(text, chunk);
       ASSERT_EQ(outcome(config, pipe, reading), expected)
           << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
