@@ -144,42 +144,56 @@ class EventOutput {
 class EventScanner {
  public:
   void scan(PieceReader& pieces, EventBatch* batch, EventOutput& output) {
-    std::int64_t line = 0;
-    restart(*batch, 0);
-    bool reading = true;  // an exception now comes from the reading
+    batch_ = batch;
+    output_ = &output;
+    restart(0);
+    std::int64_t pieces_read = 0;
     try {
-      line = pieces.for_each_marked([&](std::string_view piece, const PieceMarks& marks, std::int64_t number) {
+      pieces_read = pieces.for_each_marked([this](std::string_view piece, const PieceMarks& marks, std::int64_t number) {
         const LineKind kind = classify_event(piece, marks);
-        if (kind == LineKind::Other) return;
-        if (batch->count == EventBatch::k_capacity || number - batch->base_line > k_max_offset) {
-          reading = false;
-          batch = output.hand_in(batch, false);
-          reading = true;
-          restart(*batch, number);
-        }
-        record(batch->events[batch->count++], kind, piece, number - batch->base_line);
+        if (kind != LineKind::Other) add(kind, piece, number);
       });
     } catch (...) {
-      if (!reading) throw;
-      output.fail(batch, std::current_exception());
+      if (!reading_) throw;
+      finish();
+      output.fail(batch_, std::current_exception());
       return;
     }
-    batch->ends_segment = true;
-    batch->segment_pieces = line;
-    batch->ends_text = pieces.met_end_mark();
-    output.hand_in(batch, true);
+    finish();
+    batch_->ends_segment = true;
+    batch_->segment_pieces = pieces_read;
+    batch_->ends_text = pieces.met_end_mark();
+    output.hand_in(batch_, true);
   }
 
  private:
   static constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 
-  static void restart(EventBatch& batch, std::int64_t base_line) {
-    batch.base_line = base_line;
-    batch.count = 0;
-    batch.ends_segment = false;
-    batch.segment_pieces = 0;
-    batch.ends_text = false;
+  // The event of piece `number` of the segment.
+  void add(LineKind kind, std::string_view piece, std::int64_t number) {
+    if (next_ == end_ || number - base_line_ > k_max_offset) {
+      finish();
+      reading_ = false;  // an exception from the output is the accounting's
+      batch_ = output_->hand_in(batch_, false);
+      reading_ = true;
+      restart(number);
+    }
+    record(*next_++, kind, piece, number - base_line_);
   }
+
+  void restart(std::int64_t base_line) {
+    batch_->base_line = base_line;
+    batch_->count = 0;
+    batch_->ends_segment = false;
+    batch_->segment_pieces = 0;
+    batch_->ends_text = false;
+    base_line_ = base_line;
+    next_ = batch_->events.data();
+    end_ = next_ + batch_->events.size();
+  }
+
+  // Stores the count of the events recorded.
+  void finish() { batch_->count = static_cast<std::size_t>(next_ - batch_->events.data()); }
 
   static void record(Event& event, LineKind kind, std::string_view piece, std::int64_t offset) {
     event.line = static_cast<std::uint32_t>(offset);
@@ -207,6 +221,13 @@ class EventScanner {
         break;
     }
   }
+
+  EventBatch* batch_ = nullptr;  // the batch being filled
+  EventOutput* output_ = nullptr;
+  Event* next_ = nullptr;  // where the next event of `batch_` goes
+  Event* end_ = nullptr;
+  std::int64_t base_line_ = 0;  // `batch_`'s base line
+  bool reading_ = true;  // an exception now comes from the reading
 };
 
 // The accounting: the events of a log in its order, against the state of

@@ -60,8 +60,7 @@ class PieceReader {
   // Reads to the end of the text and returns how many pieces it holds,
   // calling `handle(piece, marks, number)` for every piece with marks, where
   // `number` counts the pieces from 1. The same pieces as next() gives, in a
-  // loop that keeps its place in registers and passes over a piece without
-  // marks at the cost of finding its line feed.
+  // loop that keeps its place in registers.
   template <typename Handle>
   std::int64_t for_each_marked(Handle&& handle);
 
@@ -143,8 +142,7 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
     // Pieces taken from the line-feed bits a word at a time: a line of at
     // most 80 bytes whole, a longer one 80 bytes at a time while the line
     // feed found for it stays ahead, so that no word is looked at twice.
-    // The mark bits are followed the same way: a piece that ends before the
-    // next mark has none. What is left at the end of the buffer goes
+    // What is left at the end of the buffer goes
     // through next_slow(), which reads more, and the loop starts over. The
     // place is kept in `at` and stored back only then: `handle` does not
     // touch the reader.
@@ -157,18 +155,6 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
     std::size_t at = begin_;
     std::size_t word = at >> 6;
     std::uint64_t pending = word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
-    // The first mark at or after `from`, or `end` when there is none.
-    auto next_mark_from = [&](std::size_t from) {
-      std::size_t w = from >> 6;
-      if (w >= words) return end;
-      std::uint64_t bits = mark_bits[w] & (~std::uint64_t{0} << (from & 63));
-      while (bits == 0) {
-        if (++w >= words) return end;
-        bits = mark_bits[w];
-      }
-      return (w << 6) + static_cast<std::size_t>(std::countr_zero(bits));
-    };
-    std::size_t next_mark = next_mark_from(at);
     for (;;) {
       while (pending == 0 && word + 1 < words) pending = newline_bits[++word];
       std::size_t length = k_piece_length;
@@ -183,11 +169,8 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
       }
       // A line of at most 80 bytes, or the next 80 of a longer one.
       ++pieces;
-      if (next_mark < at + length) {
-        const PieceMarks found = marks_at(mark_bits, at, length, shortest);
-        if (found.any()) handle(std::string_view(data + at, length), found, pieces);
-        next_mark = next_mark_from(at + length);
-      }
+      const PieceMarks found = marks_at(mark_bits, at, length, shortest);
+      if (found.any()) handle(std::string_view(data + at, length), found, pieces);
       at += length;
     }
     begin_ = at;
