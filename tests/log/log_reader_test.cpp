@@ -338,6 +338,24 @@ TEST(ReadLog, TwoHundredAndFirstNode) {
             std::make_pair(static_cast<int>(ErrorCode::TooManyNodes), std::int64_t{203}));
 }
 
+// More names than the reader keeps track of, nearly all filtered out, each
+// met twice: every one is still judged by the lists.
+TEST(ReadLog, ManyNamesFilteredOut) {
+  Log log;
+  include(log.config, "KEEP");
+  std::string text;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 700; ++i) {
+      text += started("10:00") + received("X" + std::to_string(i), "1") + complete("10:01");
+      if (i % 100 == 0) text += started("10:00") + received("KEEP", "2") + complete("10:05");
+    }
+  }
+  log.read(text);
+  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.node("KEEP"), (Tally{14, 14 * 300, 28, 0, 0}));
+  EXPECT_EQ(log.totals.sessions, 14u);
+}
+
 TEST(ReadLog, KeywordInALaterPieceUsesThatPiecesColumns) {
   Log log;
   log.read(std::string(80, '-') + started("10:00") + received("ALPHA", "1") + complete("10:07"));
