@@ -1,11 +1,19 @@
 // make_log: writes a large, plausible relay log for the benchmark.
 //
-//   make_log SIZE NODES lf|crlf SEED OUTPUT
+//   make_log SIZE NODES lf|crlf|nolf|long SEED OUTPUT
 //
 // SIZE is the number of bytes of text before line ends are widened: the
 // generator stops after the first block that reaches it, so an LF log and a
 // CR LF log made with the same seed hold the same lines, the CR LF one longer
 // by one byte a line. SIZE takes a K, M or G suffix (powers of 1024).
+//
+// The other two endings make logs of long lines that read as the LF log of
+// the same seed does, for timing a reader on them: with nolf every line is
+// padded with blanks to 80 characters and there is no line feed at all, so
+// that every 80 bytes are one piece; with long every line is padded to 80
+// characters and followed by 20 to 99 dots before its line feed, a second
+// piece that counts for nothing. For these two, SIZE counts the bytes as
+// written.
 // NODES (1 to 200) distinct node names take part, each at least once when the
 // log is long enough for a session apiece.
 //
@@ -16,7 +24,8 @@
 // time stamps rise through the years 90 to 99, each completing no earlier
 // than it starts (a minute or more later unless the log holds more sessions
 // than the ten years have minutes to spread them over), so the log reads
-// through to a report. Every line is shorter than 80 characters.
+// through to a report. Every line is shorter than 80 characters, before the
+// padding of nolf and long.
 
 #include <algorithm>
 #include <cerrno>
@@ -95,9 +104,11 @@ std::vector<std::string> make_names(std::size_t count, Random& random) {
   return names;
 }
 
+enum class Ending { Lf, CrLf, NoLf, Long };
+
 class LogWriter {
  public:
-  LogWriter(int fd, bool crlf) : fd_(fd), crlf_(crlf) { buffer_.reserve(k_flush_at + 256); }
+  LogWriter(int fd, Ending ending) : fd_(fd), ending_(ending) { buffer_.reserve(k_flush_at + 256); }
 
   void text(std::string_view s) { buffer_.append(s); }
   void character(char c) { buffer_.push_back(c); }
@@ -124,9 +135,26 @@ class LogWriter {
     if (s.size() < width) buffer_.append(width - s.size(), ' ');
   }
   void end_line() {
-    content_bytes_ += buffer_.size() - line_start_ + 1;
-    if (crlf_) buffer_.push_back('\r');
-    buffer_.push_back('\n');
+    const std::size_t length = buffer_.size() - line_start_;
+    switch (ending_) {
+      case Ending::Lf:
+      case Ending::CrLf:
+        content_bytes_ += length + 1;
+        if (ending_ == Ending::CrLf) buffer_.push_back('\r');
+        buffer_.push_back('\n');
+        break;
+      case Ending::NoLf:
+      case Ending::Long:
+        buffer_.append(k_piece - length, ' ');
+        if (ending_ == Ending::Long) {
+          // 20 to 99 dots, varied without touching the generator's numbers
+          // so that the lines stay those of the LF log.
+          buffer_.append(20 + (lines_ * 37) % 80, '.');
+          buffer_.push_back('\n');
+        }
+        content_bytes_ += buffer_.size() - line_start_;
+        break;
+    }
     ++lines_;
     if (buffer_.size() >= k_flush_at) flush();
     line_start_ = buffer_.size();
@@ -152,11 +180,12 @@ class LogWriter {
 
  private:
   static constexpr std::size_t k_flush_at = std::size_t{8} << 20;
+  static constexpr std::size_t k_piece = 80;
   int fd_;
-  bool crlf_;
+  Ending ending_;
   std::string buffer_;
   std::size_t line_start_ = 0;
-  std::uint64_t content_bytes_ = 0;  // bytes so far with every line end counted as one
+  std::uint64_t content_bytes_ = 0;  // bytes so far, every LF or CR LF line end counted as one
   std::uint64_t lines_ = 0;
 };
 
@@ -431,7 +460,7 @@ bool parse_size(const char* text, std::uint64_t& size) {
 }
 
 int usage() {
-  std::fputs("usage: make_log SIZE NODES lf|crlf SEED OUTPUT\n"
+  std::fputs("usage: make_log SIZE NODES lf|crlf|nolf|long SEED OUTPUT\n"
              "  SIZE   bytes of text, with an optional K, M or G suffix\n"
              "  NODES  distinct node names, 1 to 200\n",
              stderr);
@@ -447,8 +476,17 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 0;
   if (!parse_size(argv[1], size) || size == 0) return usage();
   if (!parse_size(argv[2], nodes) || nodes < 1 || nodes > 200) return usage();
-  const std::string_view ending = argv[3];
-  if (ending != "lf" && ending != "crlf") return usage();
+  const std::string_view ending_name = argv[3];
+  Ending ending = Ending::Lf;
+  if (ending_name == "crlf") {
+    ending = Ending::CrLf;
+  } else if (ending_name == "nolf") {
+    ending = Ending::NoLf;
+  } else if (ending_name == "long") {
+    ending = Ending::Long;
+  } else if (ending_name != "lf") {
+    return usage();
+  }
   if (!parse_size(argv[4], seed)) return usage();
 
   const int fd = ::open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -457,7 +495,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Random random(seed);
-  LogWriter out(fd, ending == "crlf");
+  LogWriter out(fd, ending);
   Generator generator(out, random, make_names(nodes, random), size);
   while (out.content_bytes() < size) generator.block();
   out.flush();

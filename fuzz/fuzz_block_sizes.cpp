@@ -1,13 +1,19 @@
 // The same text read in blocks of two sizes must give the same result: a
 // small block size taken from the input, with short reads from the source,
-// against the default block size with the text delivered whole.
+// against the default block size with the text delivered whole. A log is
+// also read by 1 to 8 threads, cut into tiny ranges or, as a pipe, into
+// small blocks, and must give what one thread gives.
 //
-// Input: two bytes, then the text.
+// Input: three bytes, then the text.
 //   byte 0 bits 0-6: the small block size less one (1 to 128)
 //   byte 0 bit 7:    the text is a configuration file, not a log
 //   byte 1 bit 0:    logs are read with a date range and node lists
-//   byte 1 bits 1-7: the reads of the small-block side deliver at most that
-//                    many bytes (0: no limit)
+//   byte 1 bits 1-7: the reads of the small-block side and of the pipe
+//                    deliver at most that many bytes (0: no limit)
+//   byte 2 bits 0-2: threads less one (1 to 8)
+//   byte 2 bit 3:    the threads read the log as a pipe, in blocks of 80
+//                    bytes plus the small block size
+//   byte 2 bits 4-7: the size of the ranges, from a table of 1 to 4096
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +52,29 @@ void read_log_with(LogResult& result, std::string_view text, const tavrin::RunCo
   tavrin::MemorySource file(text, chunk);
   try {
     tavrin::read_log(file, config, result.table, result.totals, result.state, block_size);
+  } catch (const tavrin::FatalError& error) {
+    result.failure = Failure{error.code(), error.line_number()};
+  }
+}
+
+// A log that can only be read front to back.
+class Pipe : public tavrin::ByteSource {
+ public:
+  Pipe(std::string_view bytes, std::size_t chunk) : bytes_(bytes, chunk) {}
+  std::size_t read(char* buffer, std::size_t size) override { return bytes_.read(buffer, size); }
+
+ private:
+  tavrin::MemorySource bytes_;
+};
+
+void read_log_threaded(LogResult& result, std::string_view text, const tavrin::RunConfig& config,
+                       const tavrin::LogReading& reading, bool pipe, std::size_t chunk) {
+  tavrin::reset_node_table(result.table);
+  tavrin::MemorySource file(text);
+  Pipe stream(text, chunk);
+  tavrin::ByteSource& source = pipe ? static_cast<tavrin::ByteSource&>(stream) : file;
+  try {
+    tavrin::read_log(source, config, result.table, result.totals, result.state, reading);
   } catch (const tavrin::FatalError& error) {
     result.failure = Failure{error.code(), error.line_number()};
   }
@@ -130,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tavrin::fuzz::Input input(data, size);
   const std::uint8_t first = input.byte();
   const std::uint8_t second = input.byte();
+  const std::uint8_t third = input.byte();
   const std::size_t small_block = 1 + (first & 0x7F);
   const std::size_t chunk = (second >> 1) != 0 ? second >> 1 : static_cast<std::size_t>(-1);
   const std::string_view text = input.rest();
@@ -147,10 +177,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The tables are large; keep them off the stack.
   static LogResult small;
   static LogResult large;
+  static LogResult threaded;
   small = LogResult{};
   large = LogResult{};
+  threaded = LogResult{};
   read_log_with(small, text, config, small_block, chunk);
   read_log_with(large, text, config, tavrin::k_default_block_size, whole);
   compare_logs(small, large);
+
+  static constexpr std::size_t k_range_sizes[16] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 79, 80, 81, 100, 160, 1000, 4096};
+  tavrin::LogReading reading;
+  reading.block_size = small_block;
+  reading.threads = 1 + (third & 7);
+  reading.range_size = k_range_sizes[third >> 4];
+  reading.stream_block = 80 + small_block;
+  reading.threads_from = 0;
+  read_log_threaded(threaded, text, config, reading, (third & 8) != 0, chunk);
+  compare_logs(threaded, large);
   return 0;
 }

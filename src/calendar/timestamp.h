@@ -43,13 +43,13 @@ inline int read_field(std::string_view text, int column) {
 
 }  // namespace calendar_detail
 
-// Reads the two-digit fields of `text` at the given columns; a negative
-// column means the field is absent and reads "00". Throws FatalError
-// (InvalidDate) when a field is not two digits or is out of range. Inline,
-// so that a caller with fixed columns gets the checks folded for them: the
-// log reader converts two time stamps per session.
-inline Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int year_col,
-                                 int hour_col, int minute_col, int second_col) {
+// Reads the two-digit fields of `text` at the given columns into `t`; a
+// negative column means the field is absent and reads "00". False, with `t`
+// untouched, when a field is not two digits or is out of range. Inline, so
+// that a caller with fixed columns gets the checks folded for them: the log
+// reader converts two time stamps per session.
+inline bool read_timestamp(std::string_view text, int month_col, int day_col, int year_col,
+                           int hour_col, int minute_col, int second_col, Timestamp& t) {
   using calendar_detail::read_field;
   const int day = read_field(text, day_col);
   const int month = read_field(text, month_col);
@@ -62,8 +62,19 @@ inline Timestamp parse_timestamp(std::string_view text, int month_col, int day_c
   const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
                      month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
                      second >= 0 && second <= 59 && year >= 0;
-  if (!valid) calendar_detail::invalid_date();
-  return timestamp_from_fields(day, month, year, second, minute, hour);
+  if (!valid) return false;
+  t = timestamp_from_fields(day, month, year, second, minute, hour);
+  return true;
+}
+
+// The same, throwing FatalError (InvalidDate) where read_timestamp is false.
+inline Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int year_col,
+                                 int hour_col, int minute_col, int second_col) {
+  Timestamp t = 0;
+  if (!read_timestamp(text, month_col, day_col, year_col, hour_col, minute_col, second_col, t)) {
+    calendar_detail::invalid_date();
+  }
+  return t;
 }
 
 // Days counted from 01/01/70, which is day 1.

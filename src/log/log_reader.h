@@ -14,6 +14,7 @@
 #include "config/run_config.h"
 #include "driver/diagnostics.h"
 #include "platform/piece_reader.h"
+#include "platform/text_segments.h"
 #include "log/node_table.h"
 
 namespace tavrin {
@@ -38,11 +39,29 @@ struct ReaderState {
   SkipCause ended_in_skip = SkipCause::None;
 };
 
+// How a log is read. The defaults are the program's: a log of fewer than
+// `threads_from` bytes, or any log when there is one thread, is read by the
+// calling thread alone; a bigger one is cut into segments that `threads`
+// threads scan at once while the calling thread does the accounting in the
+// order of the log. Tests choose tiny sizes to cut short logs many ways.
+struct LogReading {
+  std::size_t block_size = k_default_block_size;  // bytes per read
+  std::size_t threads = 0;  // 0: default_thread_count()
+  std::size_t range_size = k_default_range_size;  // a regular file's segments
+  std::size_t stream_block = k_default_stream_block;  // a pipe's segments
+  std::uint64_t threads_from = std::uint64_t{4} << 20;
+};
+
 // Reads one log to its end. Throws FatalError, with the line number, on a
 // broken session sequence (MissingSessionEnd, SessionEndBeforeStart), a bad
-// time stamp (InvalidDate) or a 201st node (TooManyNodes). Notes years
-// before 1970, sessions without a packet and negative connect times in
-// state.diagnostics.
+// time stamp (InvalidDate) or a 201st node (TooManyNodes), and ReadFailure
+// when the log cannot be read to its end: whichever a reading from the
+// front meets first. Notes years before 1970, sessions without a packet
+// and negative connect times in state.diagnostics. The tallies, the state,
+// the error and the warnings are the same for every number of threads and
+// every way of cutting the log.
+void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
+              ReaderState& state, const LogReading& reading);
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               ReaderState& state, std::size_t block_size = k_default_block_size);
 

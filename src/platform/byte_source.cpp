@@ -6,9 +6,17 @@
 namespace tavrin {
 
 std::size_t MemorySource::read(char* buffer, std::size_t size) {
-  const std::size_t n = std::min({size, chunk_, bytes_.size()});
-  if (n > 0) std::memcpy(buffer, bytes_.data(), n);
-  bytes_.remove_prefix(n);
+  const std::size_t n = std::min({size, chunk_, unread_.size()});
+  if (n > 0) std::memcpy(buffer, unread_.data(), n);
+  unread_.remove_prefix(n);
+  return n;
+}
+
+std::size_t MemorySource::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+  if (offset >= bytes_.size()) return 0;
+  const auto at = static_cast<std::size_t>(offset);
+  const std::size_t n = std::min(size, bytes_.size() - at);
+  if (n > 0) std::memcpy(buffer, bytes_.data() + at, n);
   return n;
 }
 

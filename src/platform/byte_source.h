@@ -1,8 +1,10 @@
 // Where a reader's bytes come from: a file front to back, or bytes held in
-// memory for tests.
+// memory for tests. A regular file can also be read at any offset, by
+// several threads at once.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
@@ -15,6 +17,18 @@ class ReadFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Bytes that can be read at any offset: a regular file, or bytes in memory.
+// Reads at different offsets may run on several threads at once.
+class PositionalSource {
+ public:
+  virtual ~PositionalSource() = default;
+  // How many bytes there were when the source was opened.
+  virtual std::uint64_t size() const = 0;
+  // Copies up to `size` bytes from `offset` on into `buffer`; fewer only
+  // where the data ends, 0 from there on. Throws ReadFailure on an error.
+  virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const = 0;
+};
+
 // A file's bytes, front to back.
 class ByteSource {
  public:
@@ -22,17 +36,25 @@ class ByteSource {
   // Copies up to `size` bytes into `buffer`; 0 means the end of the data.
   // Throws ReadFailure on an error.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // The same bytes read at any offset, independently of read(), or null
+  // when the source can only be read front to back (a pipe, a terminal).
+  virtual const PositionalSource* positional() const { return nullptr; }
 };
 
 // Bytes held in memory, delivered at most `chunk` bytes per read.
-class MemorySource : public ByteSource {
+class MemorySource : public ByteSource, public PositionalSource {
  public:
   explicit MemorySource(std::string_view bytes, std::size_t chunk = static_cast<std::size_t>(-1))
-      : bytes_(bytes), chunk_(chunk) {}
+      : bytes_(bytes), unread_(bytes), chunk_(chunk) {}
   std::size_t read(char* buffer, std::size_t size) override;
+  const PositionalSource* positional() const override { return this; }
+
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override;
 
  private:
   std::string_view bytes_;
+  std::string_view unread_;  // what read() has not yet delivered
   std::size_t chunk_;
 };
 

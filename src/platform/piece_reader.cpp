@@ -37,6 +37,16 @@ PieceReader::PieceReader(ByteSource& source, std::size_t block_size, const MarkS
       newline_bits_(bitmap_words(buffer_.size())),
       mark_bits_(bitmap_words(buffer_.size())) {}
 
+void PieceReader::restart() {
+  begin_ = 0;
+  end_ = 0;
+  at_end_ = false;
+  end_mark_ = false;
+  // The first window looks at these words before anything is read.
+  clear_from(newline_bits_, 0, 0);
+  clear_from(mark_bits_, 0, 0);
+}
+
 bool PieceReader::next(std::string_view& piece) {
   PieceMarks ignored;
   return next(piece, ignored);
@@ -84,6 +94,7 @@ bool PieceReader::fill() {
   if (const void* eof = std::memchr(fresh, '\x1A', n)) {
     n = static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
     at_end_ = true;
+    end_mark_ = true;
   }
   // Drop carriage returns: a text with LF line ends has none and costs one
   // memchr per block; CR LF text is copied without them into the spare

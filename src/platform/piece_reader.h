@@ -57,11 +57,18 @@ class PieceReader {
     return true;
   }
 
-  // Calls `handle(piece, marks)` for every piece to the end of the text.
-  // The same pieces as next() gives, in a loop that keeps its place in
-  // registers.
+  // Reads to the end of the text and returns how many pieces it holds,
+  // calling `handle(piece, marks, number)` for every piece with marks, where
+  // `number` counts the pieces from 1. The same pieces as next() gives, in a
+  // loop that keeps its place in registers.
   template <typename Handle>
-  void for_each(Handle&& handle);
+  std::int64_t for_each_marked(Handle&& handle);
+
+  // Starts over with the source's next bytes, as a reader made afresh on
+  // the source would, keeping the buffers.
+  void restart();
+  // Whether the text ended at a 0x1A byte rather than with the source.
+  bool met_end_mark() const { return end_mark_; }
 
  private:
   bool next_slow(std::string_view& piece, PieceMarks& marks);
@@ -123,38 +130,53 @@ class PieceReader {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // one past the last byte of text in the buffer
   bool at_end_ = false;    // the source is exhausted or a 0x1A was met
+  bool end_mark_ = false;  // a 0x1A was met
 };
 
 template <typename Handle>
-void PieceReader::for_each(Handle&& handle) {
+std::int64_t PieceReader::for_each_marked(Handle&& handle) {
+  std::int64_t pieces = 0;
   std::string_view piece;
   PieceMarks marks;
   for (;;) {
-    // Lines of at most 80 bytes, taken from the line-feed bits a word at a
-    // time; anything else (a long line, the end of the buffer) goes through
-    // next_slow() once and the loop starts over. The place is kept in `at`
-    // and stored back only then: `handle` does not touch the reader.
+    // Pieces taken from the line-feed bits a word at a time: a line of at
+    // most 80 bytes whole, a longer one 80 bytes at a time while the line
+    // feed found for it stays ahead, so that no word is looked at twice.
+    // What is left at the end of the buffer goes
+    // through next_slow(), which reads more, and the loop starts over. The
+    // place is kept in `at` and stored back only then: `handle` does not
+    // touch the reader.
     const char* data = buffer_.data();
     const std::uint64_t* newline_bits = newline_bits_.data();
     const std::uint64_t* mark_bits = mark_bits_.data();
     const std::size_t shortest = min_length();
-    const std::size_t words = (end_ + 63) >> 6;
+    const std::size_t end = end_;
+    const std::size_t words = (end + 63) >> 6;
     std::size_t at = begin_;
     std::size_t word = at >> 6;
     std::uint64_t pending = word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
     for (;;) {
       while (pending == 0 && word + 1 < words) pending = newline_bits[++word];
-      if (pending == 0) break;
-      const std::size_t newline = (word << 6) + static_cast<std::size_t>(std::countr_zero(pending));
-      const std::size_t length = newline - at + 1;
-      if (length > k_piece_length) break;
-      pending &= pending - 1;
-      handle(std::string_view(data + at, length), marks_at(mark_bits, at, length, shortest));
-      at = newline + 1;
+      std::size_t length = k_piece_length;
+      if (pending != 0) {
+        const std::size_t newline = (word << 6) + static_cast<std::size_t>(std::countr_zero(pending));
+        if (newline - at < k_piece_length) {
+          length = newline - at + 1;
+          pending &= pending - 1;
+        }
+      } else if (end - at < k_piece_length) {
+        break;
+      }
+      // A line of at most 80 bytes, or the next 80 of a longer one.
+      ++pieces;
+      const PieceMarks found = marks_at(mark_bits, at, length, shortest);
+      if (found.any()) handle(std::string_view(data + at, length), found, pieces);
+      at += length;
     }
     begin_ = at;
-    if (!next_slow(piece, marks)) return;
-    handle(piece, marks);
+    if (!next_slow(piece, marks)) return pieces;
+    ++pieces;
+    if (marks.any()) handle(piece, marks, pieces);
   }
 }
 

@@ -1,5 +1,6 @@
 // The program's view of a POSIX system.
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,11 @@ namespace tavrin {
 
 namespace {
 
-class FileSource : public ByteSource {
+// A file opened for reading. A regular file can also be read at any offset
+// (pread), which leaves the position of read() alone.
+class FileSource : public ByteSource, public PositionalSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  FileSource(int fd, bool regular, std::uint64_t size) : fd_(fd), regular_(regular), size_(size) {}
   ~FileSource() override { ::close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -30,8 +33,28 @@ class FileSource : public ByteSource {
     }
   }
 
+  const PositionalSource* positional() const override { return regular_ ? this : nullptr; }
+
+  std::uint64_t size() const override { return size_; }
+
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw ReadFailure(std::strerror(errno));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
  private:
   int fd_;
+  bool regular_;
+  std::uint64_t size_;
 };
 
 }  // namespace
@@ -51,7 +74,14 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
 #ifdef POSIX_FADV_SEQUENTIAL
   if (S_ISREG(info.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-  return std::make_unique<FileSource>(fd);
+#ifdef F_SETPIPE_SZ
+  // A pipe holds 64 KiB; with room for more, the program that writes into
+  // it and this one take turns less often. Where the system allows less,
+  // the pipe stays as it is.
+  if (S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#endif
+  const bool regular = S_ISREG(info.st_mode);
+  return std::make_unique<FileSource>(fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0);
 }
 
 bool DiskFiles::names_file(const std::string& path) {

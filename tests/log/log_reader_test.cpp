@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "config/config_reader.h"
 #include "driver/fatal_error.h"
 #include "platform/scan_kernels.h"
 #include "platform/uneven_source.h"
@@ -345,6 +349,24 @@ TEST(ReadLog, TwoHundredAndFirstNode) {
   Log full;
   EXPECT_EQ(full.fatal(text + received("N5", "1") + received("N200", "1")),
             std::make_pair(static_cast<int>(ErrorCode::TooManyNodes), std::int64_t{203}));
+}
+
+// More names than the reader keeps track of, nearly all filtered out, each
+// met twice: every one is still judged by the lists.
+TEST(ReadLog, ManyNamesFilteredOut) {
+  Log log;
+  include(log.config, "KEEP");
+  std::string text;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 700; ++i) {
+      text += started("10:00") + received("X" + std::to_string(i), "1") + complete("10:01");
+      if (i % 100 == 0) text += started("10:00") + received("KEEP", "2") + complete("10:05");
+    }
+  }
+  log.read(text);
+  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.node("KEEP"), (Tally{14, 14 * 300, 28, 0, 0}));
+  EXPECT_EQ(log.totals.sessions, 14u);
 }
 
 TEST(ReadLog, KeywordInALaterPieceUsesThatPiecesColumns) {
@@ -927,6 +949,218 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
           << "block " << block << ", reads of " << testing::PrintToString(pattern);
     }
   }
+}
+
+// --- Several threads ---
+
+// A log that can only be read front to back: a pipe.
+class Pipe : public ByteSource {
+ public:
+  Pipe(std::string_view bytes, std::size_t chunk) : bytes_(bytes, chunk) {}
+  std::size_t read(char* buffer, std::size_t size) override { return bytes_.read(buffer, size); }
+
+ private:
+  MemorySource bytes_;
+};
+
+// A log whose bytes from `fail_at` on cannot be read, at an offset or, as
+// a pipe, front to back.
+class FailingLog : public ByteSource, public PositionalSource {
+ public:
+  FailingLog(std::string_view bytes, std::size_t fail_at, bool pipe)
+      : bytes_(bytes), fail_at_(fail_at), pipe_(pipe) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = read_at(at_, buffer, size);
+    at_ += n;
+    return n;
+  }
+  const PositionalSource* positional() const override { return pipe_ ? nullptr : this; }
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    if (offset >= fail_at_ && offset < bytes_.size()) throw ReadFailure("device error");
+    const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
+    const std::size_t n = std::min({size, bytes_.size() - at, fail_at_ > at ? fail_at_ - at : 0});
+    std::copy_n(bytes_.data() + at, n, buffer);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t fail_at_;
+  bool pipe_;
+  std::size_t at_ = 0;
+};
+
+// Everything a reading leaves behind: the slots and totals, the reader's
+// state, the warnings and how the reading ended, with what the error says.
+std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
+  Log log;
+  log.config = config;
+  Diagnostics diagnostics;
+  diagnostics.begin_file("hub.log");
+  log.state.diagnostics = &diagnostics;
+  std::string ended = "read to the end";
+  try {
+    read_log(source, log.config, log.table, log.totals, log.state, reading);
+  } catch (const FatalError& e) {
+    ended = "fatal error " + std::to_string(static_cast<int>(e.code())) + " at line " +
+            std::to_string(e.line_number()) + ": " + e.what_happened();
+  } catch (const ReadFailure& e) {
+    ended = std::string("read failure: ") + e.what();
+  }
+  char state[100];
+  std::snprintf(state, sizeof state, "open %d, current %d, start %d, ended in skip %d\n",
+                log.state.session_open, log.state.current_node, log.state.session_start,
+                static_cast<int>(log.state.ended_in_skip));
+  return describe(log) + state + diagnostics.text() + ended;
+}
+
+LogReading with_threads(std::size_t threads) {
+  LogReading reading;
+  reading.threads = threads;
+  reading.threads_from = 0;
+  return reading;
+}
+
+// Range sizes that cut a text of `size` bytes at every byte (1), in small
+// ways around a piece's length, and in a few big ones.
+std::vector<std::size_t> range_sizes(std::size_t size, bool many) {
+  std::vector<std::size_t> sizes = {1, 2, 5, 80};
+  if (many) sizes.insert(sizes.end(), {3, 7, 13, 40, 79, 81});
+  for (std::size_t r = 82; r <= size + 1; r += 1 + size / (many ? 4 : 2)) sizes.push_back(r);
+  return sizes;
+}
+
+// Read with 2 and 3 threads, cut into ranges of every size and as a pipe
+// in blocks, `text` leaves what one thread leaves.
+void expect_every_cut_alike(std::string_view text, const RunConfig& config, const std::string& name) {
+  MemorySource whole(text);
+  const std::string expected = outcome(config, whole, with_threads(1));
+  for (std::size_t threads : {2, 3}) {
+    LogReading reading = with_threads(threads);
+    for (std::size_t range : range_sizes(text.size(), threads == 2)) {
+      reading.range_size = range;
+      MemorySource file(text);
+      ASSERT_EQ(outcome(config, file, reading), expected) << name << ", " << threads << " threads, range " << range;
+    }
+    for (std::size_t block : {80, 81, 1000}) {
+      const std::size_t chunk = block == 81 ? 1 : static_cast<std::size_t>(-1);
+      reading.stream_block = block;
+      // With blocks of 81 bytes, the first 500 bytes are read alone and the
+      // threads start after them.
+      reading.threads_from = block == 81 ? 500 : 0;
+      Pipe pipe(text, chunk);
+      ASSERT_EQ(outcome(config, pipe, reading), expected)
+          << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
+    }
+  }
+}
+
+RunConfig varied_config() {
+  Log log;
+  log.config.begin = log_time(5, "00:00");
+  log.config.end = log_time(25, "23:59");
+  exclude(log.config, "OMEGA");
+  return log.config;
+}
+
+TEST(ReadLogWithThreads, GeneratedLogReadsAlikeCutAnyWay) {
+  const VariedLog varied = varied_log();
+  expect_every_cut_alike(varied.text, varied_config(), "varied log");
+  expect_every_cut_alike(varied.text, RunConfig{}, "varied log, no restriction");
+}
+
+// The errors that one thread meets first, with their line numbers, and
+// nothing raised from inside a skipped session, whichever thread saw it.
+TEST(ReadLogWithThreads, TheFirstErrorWins) {
+  RunConfig ranged;
+  ranged.begin = log_time(10, "00:00");
+  const std::string long_line = std::string(150, '-') + "\n";
+  std::string many_nodes;
+  for (int i = 0; i < 201; ++i) many_nodes += received("N" + std::to_string(i), "1");
+  const std::string texts[] = {
+      long_line + k_standard_session + long_line + started("11:00") + long_line + started("11:05"),
+      k_standard_session + long_line + complete("12:00") + started("13:00"),
+      started("23:00", 9) + "garbage  Session Started\n" + long_line +
+          "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session + "01/xx/92  10:00  Session Complete\n",
+      k_standard_session + many_nodes + complete("10:00"),
+      k_standard_session + "\x1A" + complete("10:00"),
+      long_line + started("10:00") + std::string(500, 'x') + "\x1A" + started("10:05"),
+  };
+  for (const std::string& text : texts) {
+    expect_every_cut_alike(text, ranged, text.substr(0, 60));
+  }
+}
+
+TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
+  const VariedLog varied = varied_log();
+  const std::string error_early = k_standard_session + complete("11:00") + varied.text;
+  const std::size_t mark = varied.text.find('\x1A');
+  for (const std::string* text : {&varied.text, &error_early}) {
+    for (std::size_t fail_at : {std::size_t{0}, std::size_t{3000}, mark - 100, mark + 1}) {
+      FailingLog alone(*text, fail_at, false);
+      const std::string expected = outcome(varied_config(), alone, with_threads(1));
+      // The early error (line 6) wins over a failure after it.
+      const bool fails = text == &varied.text ? fail_at < mark : fail_at == 0;
+      EXPECT_EQ(expected.find("read failure") != std::string::npos, fails) << fail_at;
+      for (std::size_t range : {1, 100, 4096}) {
+        for (bool pipe : {false, true}) {
+          LogReading reading = with_threads(3);
+          reading.range_size = range;
+          reading.stream_block = range + 80;
+          FailingLog log(*text, fail_at, pipe);
+          EXPECT_EQ(outcome(varied_config(), log, reading), expected)
+              << "fail at " << fail_at << ", range " << range << (pipe ? ", pipe" : "");
+        }
+      }
+    }
+  }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The logs of the end-to-end cases, each with its case's configuration
+// (when that reads without an error) and with none.
+TEST(ReadLogWithThreads, EndToEndLogsReadAlikeCutAnyWay) {
+  namespace fs = std::filesystem;
+  const fs::path cases(TAVRIN_E2E_CASES);
+  std::size_t logs = 0;
+  for (const fs::directory_entry& folder : fs::directory_iterator(cases)) {
+    std::vector<fs::path> configs;
+    std::vector<fs::path> texts;
+    if (std::ifstream args(folder.path() / "args"); args) {
+      for (std::string line; std::getline(args, line);) {
+        if (line.size() > 2 && (line[0] == '/' || line[0] == '-') && (line[1] == 'c' || line[1] == 'C')) {
+          configs.push_back(folder.path() / line.substr(2));
+        }
+      }
+    }
+    if (configs.empty() && fs::is_regular_file(folder.path() / "TAVRIN.CFG")) {
+      configs.push_back(folder.path() / "TAVRIN.CFG");
+    }
+    RunConfig own;
+    try {
+      for (const fs::path& path : configs) {
+        const std::string text = read_file(path);
+        MemorySource source(text);
+        read_configuration(source, own);
+      }
+    } catch (const std::exception&) {
+      own = RunConfig{};
+    }
+    for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+      if (file.path().extension() != ".log") continue;
+      const std::string text = read_file(file.path());
+      const std::string name = folder.path().filename().string() + "/" + file.path().filename().string();
+      expect_every_cut_alike(text, own, name);
+      if (!configs.empty()) expect_every_cut_alike(text, RunConfig{}, name + " without configuration");
+      ++logs;
+    }
+  }
+  EXPECT_GE(logs, 50u);
 }
 
 }  // namespace

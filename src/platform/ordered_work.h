@@ -1,0 +1,276 @@
+// Work spread over threads, its results taken in order.
+//
+// The work comes as numbered tasks (0, 1, 2 ...) that threads take on in
+// any order and at once. A task hands in its results as batches, and every
+// batch of the first task is taken, in the order handed in, then those of
+// the next task, and so on: one batch at a time, on whichever thread hands
+// in the batch that lets the order move on. There is no thread that only
+// takes: a thread whose task is the one due takes its own batches as it
+// hands them in, and those of the tasks after it that are already there.
+//
+// Memory stays bounded whatever the amount of work: a task more than
+// `window` places ahead of the one due waits to start, and the tasks hold
+// `batch_limit` batches between them, except that the task due may go two
+// past the limit: it fills one while another waits to be taken.
+// A thread waits only where it must and is woken only when it can go on; a
+// batch freed goes to the task due soonest of those held back by the limit.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tavrin {
+
+// How many threads work on a big text: the whole number TAVRIN_THREADS
+// holds, when it holds one from 1 on (at most k_max_threads), else the
+// number of CPUs the process may run on (at most k_max_threads). A value of
+// 0 or one that is not written in digits alone is passed over.
+inline constexpr std::size_t k_max_threads = 64;
+std::size_t default_thread_count();
+// The same rule for a given setting (null when the variable is not set) and
+// number of CPUs.
+std::size_t thread_count_from(const char* setting, std::size_t cpus);
+
+template <typename Batch>
+class OrderedBatches {
+ public:
+  // Takes one batch; false ends the work after it.
+  using Take = std::function<bool(Batch&)>;
+
+  // The tasks are numbered from `first` on.
+  OrderedBatches(std::size_t first, std::size_t window, std::size_t batch_limit, Take take)
+      : take_(std::move(take)),
+        slots_(std::max<std::size_t>(window, 1)),
+        batch_limit_(std::max<std::size_t>(batch_limit, 2)),
+        due_(first) {}
+  OrderedBatches(const OrderedBatches&) = delete;
+  OrderedBatches& operator=(const OrderedBatches&) = delete;
+
+  // Waits until `task` may start, then gives its first empty batch. Null
+  // once the work has ended.
+  Batch* start(std::size_t task) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot& s = slot(task);
+    while (!ended_ && task >= due_ + slots_.size()) wait(lock, s);
+    return empty_batch(lock, task);
+  }
+
+  // Hands in the next batch of `task`, `last` when the task is done, and
+  // gives the next empty one unless `last`. Null once the work has ended.
+  Batch* hand_in(std::size_t task, Batch* full, bool last) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot& s = slot(task);
+    s.batches.push_back(full);
+    s.finished = last;
+    changed();
+    if (task == due_) take_due(lock);
+    if (last) return nullptr;
+    return empty_batch(lock, task);
+  }
+
+  // `task` ends with `failure` after the batches it has handed in and
+  // `partial` (when not null); the work ends there.
+  void fail(std::size_t task, Batch* partial, std::exception_ptr failure) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot& s = slot(task);
+    if (partial != nullptr) s.batches.push_back(partial);
+    s.failure = failure;
+    s.finished = true;
+    changed();
+    if (task == due_) take_due(lock);
+  }
+
+  // There are `count` tasks in all, from the first on.
+  void set_task_count(std::size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count < task_count_) task_count_ = count;
+    changed();
+    if (complete()) done_cv_.notify_all();
+  }
+
+  // Ends the work with `failure` (a thread ran out of memory).
+  void abandon(std::exception_ptr failure) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    end(failure);
+  }
+
+  // Ends the work: every wait ends and no more batches are given out.
+  void stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    end(nullptr);
+  }
+
+  // Waits until every task has been taken or the work has ended, and no
+  // batch is being taken; throws what ended the work, if anything did.
+  void finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_cv_.wait(lock, [&] { return !taking_ && (ended_ || complete()); });
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  struct Slot {
+    std::deque<Batch*> batches;  // handed in, not yet taken
+    bool finished = false;
+    std::exception_ptr failure;
+    std::condition_variable cv;  // the threads of the slot's tasks wait here
+    int waiting = 0;
+    bool held_back = false;      // a thread waits for the limit
+  };
+
+  Slot& slot(std::size_t task) { return slots_[task % slots_.size()]; }
+
+  bool complete() const { return due_ >= task_count_; }
+
+  // Takes what is there in order, from the task due on, unless another
+  // thread is at it; that one then takes what was just handed in.
+  void take_due(std::unique_lock<std::mutex>& lock) {
+    if (taking_) return;
+    taking_ = true;
+    while (!ended_) {
+      Slot& s = slot(due_);
+      if (!s.batches.empty()) {
+        Batch* batch = s.batches.front();
+        s.batches.pop_front();
+        --out_;
+        changed();
+        if (s.waiting > 0) s.cv.notify_all();
+        if (held_back_ > 0) {
+          if (Slot* first = first_held_back()) first->cv.notify_all();
+        }
+        lock.unlock();
+        bool go_on = false;
+        std::exception_ptr failure;
+        try {
+          go_on = take_(*batch);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        lock.lock();
+        free_.push_back(batch);
+        if (!go_on) end(failure);
+        continue;
+      }
+      if (!s.finished) break;
+      if (s.failure) {
+        end(s.failure);
+        break;
+      }
+      s.finished = false;
+      ++due_;
+      changed();
+      // The slot is free for the task `window` places on, and the next
+      // task's thread may now go past the limit.
+      if (s.waiting > 0) s.cv.notify_all();
+      Slot& next = slot(due_);
+      if (next.waiting > 0) next.cv.notify_all();
+      if (complete()) break;
+    }
+    taking_ = false;
+    if (ended_ || complete()) done_cv_.notify_all();
+  }
+
+  Batch* empty_batch(std::unique_lock<std::mutex>& lock, std::size_t task) {
+    Slot& s = slot(task);
+    for (;;) {
+      if (ended_) return nullptr;
+      // The task due takes its batches as it hands them in, or finds
+      // another thread taking them.
+      if (task == due_ ? s.batches.size() < 2 : out_ < batch_limit_) break;
+      const bool held_back = task != due_;
+      if (held_back) {
+        s.held_back = true;
+        ++held_back_;
+      }
+      wait(lock, s);
+      if (held_back) {
+        s.held_back = false;
+        --held_back_;
+      }
+    }
+    ++out_;
+    if (free_.empty()) {
+      made_.push_back(std::make_unique<Batch>());
+      return made_.back().get();
+    }
+    Batch* batch = free_.back();
+    free_.pop_back();
+    return batch;
+  }
+
+  // Ends the work, with `failure` unless an earlier one stands.
+  void end(std::exception_ptr failure) {
+    if (failure && !failure_) failure_ = failure;
+    ended_ = true;
+    changed();
+    for (Slot& s : slots_) s.cv.notify_all();
+    if (!taking_) done_cv_.notify_all();
+  }
+
+  void wait(std::unique_lock<std::mutex>& lock, Slot& s) {
+    if (look_again(lock)) return;
+    ++s.waiting;
+    s.cv.wait(lock);
+    --s.waiting;
+  }
+
+  // Before a thread sleeps, it lets the others run for a moment and looks
+  // whether anything has changed: the thread it waits for is often about to
+  // hand something in, and a sleep and a wake-up cost more than the look.
+  // True when something has changed; the lock is held again either way.
+  bool look_again(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
+    lock.unlock();
+    for (int i = 0; i < k_looks && changes_.load(std::memory_order_relaxed) == seen; ++i) {
+      std::this_thread::yield();
+    }
+    lock.lock();
+    // Changes are made under the lock: with none since `seen`, there is
+    // nothing to miss by sleeping now.
+    return changes_.load(std::memory_order_relaxed) != seen;
+  }
+
+  // Counts a change that a waiting thread may wait for; under the lock.
+  void changed() { changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
+  // The slot of the task nearest the one due whose thread waits for the
+  // limit: it gets the batch just freed, so that the tasks due soonest are
+  // done first.
+  Slot* first_held_back() {
+    for (std::size_t task = due_ + 1; task < due_ + slots_.size(); ++task) {
+      if (slot(task).held_back) return &slot(task);
+    }
+    return nullptr;
+  }
+
+  static constexpr int k_looks = 50;
+
+  Take take_;
+  std::mutex mutex_;
+  std::atomic<std::uint64_t> changes_{0};
+  std::condition_variable done_cv_;
+  std::vector<Slot> slots_;  // task t uses slot t % size, from its start to its last batch taken
+  std::size_t batch_limit_;
+  std::vector<std::unique_ptr<Batch>> made_;
+  std::vector<Batch*> free_;
+  std::size_t due_;  // the task whose batches are taken next
+  std::size_t out_ = 0;  // batches given to tasks, not yet taken
+  std::size_t task_count_ = static_cast<std::size_t>(-1);
+  std::size_t held_back_ = 0;  // threads waiting for the limit
+  bool taking_ = false;  // a thread is taking batches
+  bool ended_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace tavrin
