@@ -12,6 +12,7 @@
 #include <shellapi.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -88,14 +89,24 @@ bool is_directory(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-class FileSource : public ByteSource {
+// A file opened for reading. A file on disk is read at offsets only (a
+// read names its offset; the file pointer is never relied on), so that
+// reads at any offset, on several threads, and the front-to-back reading
+// leave each other alone; anything else (a pipe, a console) front to back.
+class FileSource : public ByteSource, public PositionalSource {
  public:
-  explicit FileSource(HANDLE handle) : handle_(handle) {}
+  FileSource(HANDLE handle, bool on_disk, std::uint64_t size)
+      : handle_(handle), on_disk_(on_disk), size_(size) {}
   ~FileSource() override { CloseHandle(handle_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
   std::size_t read(char* buffer, std::size_t size) override {
+    if (on_disk_) {
+      const std::size_t n = read_once(next_, buffer, size);
+      next_ += n;
+      return n;
+    }
     DWORD done = 0;
     const auto wanted = static_cast<DWORD>(size < k_call_limit ? size : k_call_limit);
     if (ReadFile(handle_, buffer, wanted, &done, nullptr)) return done;
@@ -105,8 +116,38 @@ class FileSource : public ByteSource {
     throw ReadFailure(message_of(error));
   }
 
+  const PositionalSource* positional() const override { return on_disk_ ? this : nullptr; }
+
+  std::uint64_t size() const override { return size_; }
+
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    std::size_t done = 0;
+    while (done < size) {
+      const std::size_t n = read_once(offset + done, buffer + done, size - done);
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
  private:
+  // One read at `offset`; 0 at the end of the file.
+  std::size_t read_once(std::uint64_t offset, char* buffer, std::size_t size) const {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD done = 0;
+    const auto wanted = static_cast<DWORD>(size < k_call_limit ? size : k_call_limit);
+    if (ReadFile(handle_, buffer, wanted, &done, &at)) return done;
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    throw ReadFailure(message_of(error));
+  }
+
   HANDLE handle_;
+  bool on_disk_;
+  std::uint64_t size_;
+  std::uint64_t next_ = 0;  // where read() goes on
 };
 
 }  // namespace
@@ -128,7 +169,9 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
     reason = error == ERROR_ACCESS_DENIED && is_directory(wide) ? std::strerror(EISDIR) : message_of(error);
     return nullptr;
   }
-  return std::make_unique<FileSource>(handle);
+  LARGE_INTEGER size{};
+  const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
+  return std::make_unique<FileSource>(handle, on_disk, on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
 bool DiskFiles::names_file(const std::string& path) {

@@ -48,6 +48,35 @@ class ScratchPath {
 // Every byte arrives as it is in the file: line ends, the DOS end-of-file
 // byte and bytes above 0x7F are the piece reader's business, not the
 // system's.
+// A file on disk reads at any offset as well as front to back, and the two
+// leave each other alone, as the threads that read a big log need.
+TEST(DiskFiles, ReadsAtOffsetsBesideTheFrontToBackReading) {
+  const ScratchPath file(u8"system-test-offsets.log");
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += std::to_string(i) + (i % 7 == 0 ? "\r\n" : "\n");
+  file.write(bytes);
+
+  DiskFiles files;
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = files.open(file.name(), reason);
+  ASSERT_NE(source, nullptr) << reason;
+  const PositionalSource* at = source->positional();
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->size(), bytes.size());
+
+  char head[100];
+  ASSERT_EQ(source->read(head, sizeof head), sizeof head);
+  EXPECT_EQ(std::string(head, sizeof head), bytes.substr(0, sizeof head));
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, bytes.size() - 10}) {
+    char part[64];
+    const std::size_t n = at->read_at(offset, part, sizeof part);
+    EXPECT_EQ(std::string(part, n), bytes.substr(offset, sizeof part)) << offset;
+  }
+  char past[8];
+  EXPECT_EQ(at->read_at(bytes.size(), past, sizeof past), 0u);
+  EXPECT_EQ(std::string(head, source->read(head, sizeof head)), bytes.substr(100, sizeof head));
+}
+
 TEST(DiskFiles, ReadsANonAsciiNameInBinary) {
   const ScratchPath file(u8"system-test-h\u00fcb-\u0436\u20ac.log");
   const std::string bytes = "line one\r\nline two\n\x1A\xCD\xFF\r\n" + std::string(1, '\0') + "end";
