@@ -136,6 +136,7 @@ class EventScanner {
   void scan(PieceReader& pieces, EventBatch* batch, EventOutput& output) {
     batch_ = batch;
     output_ = &output;
+    reading_ = true;
     restart(0);
     std::int64_t pieces_read = 0;
     try {
@@ -551,9 +552,11 @@ void read_into(ByteSource& file, const LogReading& reading, LogPass& pass) {
       first = index + 1;
     }
   }
-  // A stream is read one block at a time, and a few threads keep up with
-  // the reading; more would only wait their turn.
-  read_together(segments, first, positional != nullptr ? threads : std::min<std::size_t>(threads, k_stream_threads),
+  // No more threads than segments; and a stream is read one block at a
+  // time, which a few threads keep up with: more would only wait their turn.
+  read_together(segments, first,
+                positional != nullptr ? std::min(threads, segments.count())
+                                      : std::min<std::size_t>(threads, k_stream_threads),
                 reading, pass);
 }
 
@@ -569,7 +572,7 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               ReaderState& state, std::size_t block_size) {
   LogReading reading;
-  if (block_size != k_default_block_size) reading.block_size = block_size;
+  reading.block_size = block_size;
   read_log(file, config, table, totals, state, reading);
 }
 

@@ -45,7 +45,8 @@ std::size_t thread_count_from(const char* setting, std::size_t cpus);
 template <typename Batch>
 class OrderedBatches {
  public:
-  // Takes one batch; false ends the work after it.
+  // Takes one batch; false ends the work after it, and so does an
+  // exception, which finish() throws.
   using Take = std::function<bool(Batch&)>;
 
   // The tasks are numbered from `first` on.
