@@ -2,15 +2,6 @@
 // UTF-8 through the program and meet the system as UTF-16; files are read
 // and standard output and error written through the system's handles, so
 // no C library text mode turns a line feed into CR LF.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <shellapi.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +9,9 @@
 
 #include "platform/system.h"
 #include "platform/terminal.h"
+#include "platform/windows_api.h"
+
+#include <shellapi.h>  // after windows.h, which it needs
 
 namespace tavrin {
 

@@ -2,15 +2,8 @@
 // wide characters whatever its code page, so the rules go to it through
 // WriteConsoleW; its code page is never changed, and nothing is left to
 // restore when the run ends early.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include "platform/terminal.h"
+#include "platform/windows_api.h"
 
 namespace tavrin {
 

@@ -15,6 +15,7 @@
 
 #include "config/config_reader.h"
 #include "driver/fatal_error.h"
+#include "platform/failing_source.h"
 #include "platform/scan_kernels.h"
 #include "platform/uneven_source.h"
 
@@ -963,34 +964,6 @@ class Pipe : public ByteSource {
   MemorySource bytes_;
 };
 
-// A log whose bytes from `fail_at` on cannot be read, at an offset or, as
-// a pipe, front to back.
-class FailingLog : public ByteSource, public PositionalSource {
- public:
-  FailingLog(std::string_view bytes, std::size_t fail_at, bool pipe)
-      : bytes_(bytes), fail_at_(fail_at), pipe_(pipe) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = read_at(at_, buffer, size);
-    at_ += n;
-    return n;
-  }
-  const PositionalSource* positional() const override { return pipe_ ? nullptr : this; }
-  std::uint64_t size() const override { return bytes_.size(); }
-  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
-    if (offset >= fail_at_ && offset < bytes_.size()) throw ReadFailure("device error");
-    const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
-    const std::size_t n = std::min({size, bytes_.size() - at, fail_at_ > at ? fail_at_ - at : 0});
-    std::copy_n(bytes_.data() + at, n, buffer);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t fail_at_;
-  bool pipe_;
-  std::size_t at_ = 0;
-};
-
 // Everything a reading leaves behind: the slots and totals, the reader's
 // state, the warnings and how the reading ended, with what the error says.
 std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
@@ -1098,7 +1071,7 @@ TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
   const std::size_t mark = varied.text.find('\x1A');
   for (const std::string* text : {&varied.text, &error_early}) {
     for (std::size_t fail_at : {std::size_t{0}, std::size_t{3000}, mark - 100, mark + 1}) {
-      FailingLog alone(*text, fail_at, false);
+      FailingFile alone(*text, fail_at, false);
       const std::string expected = outcome(varied_config(), alone, with_threads(1));
       // The early error (line 6) wins over a failure after it.
       const bool fails = text == &varied.text ? fail_at < mark : fail_at == 0;
@@ -1108,7 +1081,7 @@ TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
           LogReading reading = with_threads(3);
           reading.range_size = range;
           reading.stream_block = range + 80;
-          FailingLog log(*text, fail_at, pipe);
+          FailingFile log(*text, fail_at, pipe);
           EXPECT_EQ(outcome(varied_config(), log, reading), expected)
               << "fail at " << fail_at << ", range " << range << (pipe ? ", pipe" : "");
         }
