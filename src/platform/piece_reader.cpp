@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-
 namespace tavrin {
 
 namespace {
@@ -12,7 +11,6 @@ namespace {
 // Room behind the text, so that the loads of the block scan (64 bytes and
 // a pair's offset) stay inside the buffer.
 constexpr std::size_t k_padding = 64 + k_piece_length + 16;
-
 
 std::size_t bitmap_words(std::size_t bytes) { return bytes / 64 + 4; }
 

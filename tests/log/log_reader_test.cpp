@@ -15,8 +15,8 @@
 
 #include "config/config_reader.h"
 #include "driver/fatal_error.h"
-#include "platform/failing_source.h"
 #include "platform/scan_kernels.h"
+#include "platform/test_sources.h"
 #include "platform/uneven_source.h"
 
 namespace tavrin {
@@ -954,16 +954,6 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
 
 // --- Several threads ---
 
-// A log that can only be read front to back: a pipe.
-class Pipe : public ByteSource {
- public:
-  Pipe(std::string_view bytes, std::size_t chunk) : bytes_(bytes, chunk) {}
-  std::size_t read(char* buffer, std::size_t size) override { return bytes_.read(buffer, size); }
-
- private:
-  MemorySource bytes_;
-};
-
 // Everything a reading leaves behind: the slots and totals, the reader's
 // state, the warnings and how the reading ended, with what the error says.
 std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
@@ -1022,7 +1012,7 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config, cons
       // With blocks of 81 bytes, the first 500 bytes are read alone and the
       // threads start after them.
       reading.threads_from = block == 81 ? 500 : 0;
-      Pipe pipe(text, chunk);
+      StreamSource pipe(text, chunk);
       ASSERT_EQ(outcome(config, pipe, reading), expected)
           << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
     }

@@ -8,23 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/failing_source.h"
 #include "platform/piece_reader.h"
+#include "platform/test_sources.h"
 
 namespace tavrin {
 namespace {
 
 using Pieces = std::vector<std::string>;
-
-// The bytes of a MemorySource that can only be read front to back: a pipe.
-class StreamSource : public ByteSource {
- public:
-  StreamSource(std::string_view bytes, std::size_t chunk) : bytes_(bytes, chunk) {}
-  std::size_t read(char* buffer, std::size_t size) override { return bytes_.read(buffer, size); }
-
- private:
-  MemorySource bytes_;
-};
 
 Pieces whole_pieces(std::string_view text) {
   MemorySource source(text);
