@@ -15,8 +15,8 @@
 
 #include "config/config_reader.h"
 #include "driver/fatal_error.h"
+#include "platform/failing_source.h"
 #include "platform/scan_kernels.h"
-#include "platform/test_sources.h"
 #include "platform/uneven_source.h"
 
 namespace tavrin {
@@ -1012,7 +1012,7 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config, cons
       // With blocks of 81 bytes, the first 500 bytes are read alone and the
       // threads start after them.
       reading.threads_from = block == 81 ? 500 : 0;
-      StreamSource pipe(text, chunk);
+      UnevenSource pipe(text, {chunk});  // a pipe: front to back only
       ASSERT_EQ(outcome(config, pipe, reading), expected)
           << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
     }

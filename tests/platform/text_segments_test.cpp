@@ -8,8 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/failing_source.h"
 #include "platform/piece_reader.h"
-#include "platform/test_sources.h"
+#include "platform/uneven_source.h"
 
 namespace tavrin {
 namespace {
@@ -113,7 +114,7 @@ TEST(TextSegments, BlocksOfAStreamReadAsTheWholeText) {
     const Pieces expected = whole_pieces(c.text);
     for (std::size_t block : {80, 81, 100, 159, 160, 333, 4096}) {
       for (std::size_t chunk : {std::size_t{1}, std::size_t{13}, static_cast<std::size_t>(-1)}) {
-        StreamSource source(c.text, chunk);
+        UnevenSource source(c.text, {chunk});  // a pipe: front to back only
         TextSegments segments(source, k_default_range_size, block);
         EXPECT_EQ(segments.count(), TextSegments::k_count_unknown);
         std::size_t count = 0;
@@ -198,7 +199,7 @@ TEST(TextSegments, EverySegmentGoesToOneThread) {
   const std::string text = mixed_text();
   for (bool stream : {false, true}) {
     MemorySource file(text);
-    StreamSource pipe(text, 50);
+    UnevenSource pipe(text, {50});
     TextSegments segments(stream ? static_cast<ByteSource&>(pipe) : file, 40, 100);
     std::vector<std::vector<std::pair<std::size_t, std::string>>> taken(4);
     std::vector<std::thread> threads;

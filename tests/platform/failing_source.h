@@ -1,6 +1,5 @@
-// For tests: bytes held in memory seen as a pipe, and bytes that cannot be
-// read from some offset on, as a file (read front to back and at offsets)
-// or as a pipe.
+// For tests: bytes held in memory that cannot be read from some offset on,
+// as a file (read front to back and at offsets) or as a pipe.
 #pragma once
 
 #include <algorithm>
@@ -10,16 +9,6 @@
 #include "platform/byte_source.h"
 
 namespace tavrin {
-
-// The bytes of a MemorySource that can only be read front to back: a pipe.
-class StreamSource : public ByteSource {
- public:
-  StreamSource(std::string_view bytes, std::size_t chunk) : bytes_(bytes, chunk) {}
-  std::size_t read(char* buffer, std::size_t size) override { return bytes_.read(buffer, size); }
-
- private:
-  MemorySource bytes_;
-};
 
 // Positions from `fail_at` on cannot be read, front to back or, unless the
 // file is a pipe, at an offset.
