@@ -1,5 +1,6 @@
 #include "log/line_classifier.h"
 
+#include "platform/kernel_form_choice.h"
 #include "platform/piece_reader.h"
 
 #include <gtest/gtest.h>
@@ -233,15 +234,12 @@ TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
     }
     EXPECT_GT(events, 1000u);
   };
-  const KernelForm best = kernel_form();
-  for (const KernelForm form : available_kernel_forms()) {
-    ASSERT_TRUE(select_kernel_form(form));
+  for_each_form([&] {
     for (std::size_t block : {1, 7, 64, 65, 4096, 65536}) {
-      SCOPED_TRACE(testing::Message() << "kernel form " << static_cast<int>(form) << ", block " << block);
+      SCOPED_TRACE(testing::Message() << "block " << block);
       check(block);
     }
-  }
-  ASSERT_TRUE(select_kernel_form(best));
+  });
 }
 
 }  // namespace

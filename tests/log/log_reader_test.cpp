@@ -16,6 +16,7 @@
 #include "config/config_reader.h"
 #include "driver/fatal_error.h"
 #include "platform/failing_source.h"
+#include "platform/kernel_form_choice.h"
 #include "platform/scan_kernels.h"
 #include "platform/uneven_source.h"
 
@@ -399,18 +400,6 @@ std::string at_every_shift(const std::string& lines) {
 
 const std::size_t k_some_block_sizes[] = {k_default_block_size, 7, 81};
 
-// Runs `check` once with each form of the block kernels this machine runs.
-template <typename Check>
-void with_every_kernel_form(Check&& check) {
-  const KernelForm chosen = kernel_form();
-  for (const KernelForm form : available_kernel_forms()) {
-    ASSERT_TRUE(select_kernel_form(form));
-    SCOPED_TRACE(testing::Message() << "kernel form " << static_cast<int>(form));
-    check();
-  }
-  select_kernel_form(chosen);
-}
-
 // A counted keyword is found wherever it starts in a piece of 80 bytes; the
 // marks of positions 64 to 79 are kept apart from those of 0 to 63. The
 // session keywords stand behind the time stamp, from position 15 to the
@@ -423,7 +412,7 @@ TEST(ReadLog, SessionKeywordsAtEveryPositionOfAPiece) {
       const std::string text =
           at_every_shift(piece_with(stamp(15, at("10:00")), position, "Session Started", longer) +
                          piece_with(stamp(15, at("10:01")), complete_at, "Session Complete", longer));
-      with_every_kernel_form([&] {
+      for_each_form([&] {
         for (const std::size_t block : k_some_block_sizes) {
           SCOPED_TRACE(testing::Message() << "at " << position << ", width " << width
                                           << ", block " << block);
@@ -447,7 +436,7 @@ TEST(ReadLog, PacketKeywordsAtEveryPositionOfAPiece) {
     for (std::size_t k = 0; k < 3; ++k) {
       for (std::size_t position = 0; position + texts[k].size() <= width; ++position) {
         const std::string text = at_every_shift(piece_with("", position, texts[k], longer));
-        with_every_kernel_form([&] {
+        for_each_form([&] {
           for (const std::size_t block : k_some_block_sizes) {
             SCOPED_TRACE(testing::Message() << texts[k] << " at " << position << ", width "
                                             << width << ", block " << block);

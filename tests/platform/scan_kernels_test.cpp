@@ -1,5 +1,6 @@
 #include "platform/scan_kernels.h"
 
+#include "platform/kernel_form_choice.h"
 #include "platform/piece_reader.h"
 
 #include <gtest/gtest.h>
@@ -14,41 +15,6 @@
 namespace tavrin {
 namespace {
 
-const char* name_of(KernelForm form) {
-  switch (form) {
-    case KernelForm::Scalar:
-      return "scalar";
-    case KernelForm::Sse2:
-      return "sse2";
-    case KernelForm::Avx2:
-      return "avx2";
-    case KernelForm::Neon:
-      return "neon";
-  }
-  return "?";
-}
-
-// Uses `form` while in scope, then the form that was in use before.
-class FormChoice {
- public:
-  explicit FormChoice(KernelForm form) : before_(kernel_form()) { EXPECT_TRUE(select_kernel_form(form)); }
-  ~FormChoice() { select_kernel_form(before_); }
-  FormChoice(const FormChoice&) = delete;
-  FormChoice& operator=(const FormChoice&) = delete;
-
- private:
-  KernelForm before_;
-};
-
-// Runs `body` once with each form this machine has.
-template <typename Body>
-void for_each_form(Body&& body) {
-  for (const KernelForm form : available_kernel_forms()) {
-    const FormChoice choice(form);
-    SCOPED_TRACE(name_of(form));
-    body();
-  }
-}
 
 TEST(ScanKernels, FormsOfThisMachine) {
   const auto forms = available_kernel_forms();
