@@ -14,6 +14,14 @@ constexpr std::size_t k_padding = 64 + k_piece_length + 16;
 
 std::size_t bitmap_words(std::size_t bytes) { return bytes / 64 + 4; }
 
+std::size_t largest_offset(const MarkSet* marks) {
+  std::size_t reach = 0;
+  for (std::size_t k = 0; marks != nullptr && k < marks->count; ++k) {
+    reach = std::max<std::size_t>(reach, marks->pairs[k].offset);
+  }
+  return reach;
+}
+
 // Clears the bits from `from` on that a piece can look at: the pieces of a
 // text that ends at `end` read no further than two words past the word of
 // `end`. Clearing no more keeps a fill after a short read (a pipe) cheap.
@@ -31,6 +39,8 @@ PieceReader::PieceReader(ByteSource& source, std::size_t block_size, const MarkS
     : source_(source),
       block_size_(std::max<std::size_t>(block_size, 1)),
       marks_(marks),
+      min_length_(marks != nullptr ? marks->min_length : ~std::size_t{0}),
+      mark_reach_(largest_offset(marks)),
       buffer_(block_size_ + k_piece_length + k_padding),
       newline_bits_(bitmap_words(buffer_.size())),
       mark_bits_(bitmap_words(buffer_.size())) {}
@@ -117,11 +127,7 @@ void PieceReader::index() {
   // whose second byte lies past the text is unknown, which no piece asks
   // about since its marks end min_length before its end.
   clear_from(newline_bits_, end_, end_);
-  std::size_t reach = 0;
-  for (std::size_t k = 0; marks_ != nullptr && k < marks_->count; ++k) {
-    reach = std::max<std::size_t>(reach, marks_->pairs[k].offset);
-  }
-  clear_from(mark_bits_, end_ > reach ? end_ - reach : 0, end_);
+  clear_from(mark_bits_, end_ > mark_reach_ ? end_ - mark_reach_ : 0, end_);
 }
 
 }  // namespace tavrin

@@ -73,20 +73,17 @@ class PieceReader {
  private:
   bool next_slow(std::string_view& piece, PieceMarks& marks);
 
-  // The 128 bits of `bits` from the first unread byte on.
-  PieceMarks window_at(const std::uint64_t* bits) const {
-    const std::size_t word = begin_ >> 6;
-    const unsigned shift = begin_ & 63;
-    // (x << 1) << (63 - shift) is x << (64 - shift), and 0 when shift is 0.
-    return {(bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift)),
-            (bits[word + 1] >> shift) | ((bits[word + 2] << 1) << (63 - shift))};
-  }
-
   // The 64 bits of `bits` from bit `at` on.
   static std::uint64_t word_at(const std::uint64_t* bits, std::size_t at) {
     const std::size_t word = at >> 6;
     const unsigned shift = at & 63;
+    // (x << 1) << (63 - shift) is x << (64 - shift), and 0 when shift is 0.
     return (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
+  }
+
+  // The 128 bits of `bits` from the first unread byte on.
+  PieceMarks window_at(const std::uint64_t* bits) const {
+    return {word_at(bits, begin_), word_at(bits, begin_ + 64)};
   }
 
   // The marks of the piece of `length` bytes at `at`: those at positions
@@ -106,7 +103,7 @@ class PieceReader {
     return marks;
   }
 
-  std::size_t min_length() const { return marks_ != nullptr ? marks_->min_length : ~std::size_t{0}; }
+  std::size_t min_length() const { return min_length_; }
 
   // Hands out the next `length` bytes as a piece, with their marks.
   void take(std::size_t length, std::string_view& piece, PieceMarks& marks) {
@@ -123,6 +120,8 @@ class PieceReader {
   ByteSource& source_;
   std::size_t block_size_;
   const MarkSet* marks_;
+  std::size_t min_length_;  // the marks' min_length; no marks: never reached
+  std::size_t mark_reach_;  // the largest offset of a pair; 0 without marks
   std::vector<char> buffer_;
   std::vector<char> spare_;  // the other half of CR removal, sized at first use
   std::vector<std::uint64_t> newline_bits_;  // bit i: buffer_[i] is a line feed
