@@ -71,8 +71,9 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
     ::close(fd);
     return nullptr;
   }
+  const bool regular = S_ISREG(info.st_mode);
 #ifdef POSIX_FADV_SEQUENTIAL
-  if (S_ISREG(info.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 #ifdef F_SETPIPE_SZ
   // A pipe holds 64 KiB; with room for more, the program that writes into
@@ -80,7 +81,6 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   // the pipe stays as it is.
   if (S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 #endif
-  const bool regular = S_ISREG(info.st_mode);
   return std::make_unique<FileSource>(fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0);
 }
 

@@ -20,6 +20,9 @@ namespace {
 // The most one ReadFile or WriteFile call is asked for: well inside a DWORD.
 constexpr std::size_t k_call_limit = std::size_t{1} << 30;
 
+// How much of `size` one call is asked for.
+DWORD call_size(std::size_t size) { return static_cast<DWORD>(size < k_call_limit ? size : k_call_limit); }
+
 // UTF-8 to UTF-16. False when `text` is not valid UTF-8.
 bool widen(const std::string& text, std::wstring& wide) {
   wide.clear();
@@ -102,7 +105,7 @@ class FileSource : public ByteSource, public PositionalSource {
       return n;
     }
     DWORD done = 0;
-    const auto wanted = static_cast<DWORD>(size < k_call_limit ? size : k_call_limit);
+    const DWORD wanted = call_size(size);
     if (ReadFile(handle_, buffer, wanted, &done, nullptr)) return done;
     const DWORD error = GetLastError();
     // The writing end of a pipe closed: the end of its data.
@@ -131,7 +134,7 @@ class FileSource : public ByteSource, public PositionalSource {
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD done = 0;
-    const auto wanted = static_cast<DWORD>(size < k_call_limit ? size : k_call_limit);
+    const DWORD wanted = call_size(size);
     if (ReadFile(handle_, buffer, wanted, &done, &at)) return done;
     const DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF) return 0;
@@ -143,6 +146,37 @@ class FileSource : public ByteSource, public PositionalSource {
   std::uint64_t size_;
   std::uint64_t next_ = 0;  // where read() goes on
 };
+
+// Whether standard output is a console: the system answers GetConsoleMode
+// for its handle. A redirection to a file or a pipe is not.
+bool standard_output_is_console() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Writes `rule` to the console on standard output through the
+// wide-character call, as rule_in_wide() gives it. A console shows wide
+// characters whatever its code page, which is never changed, so nothing is
+// left to restore when the run ends early. False when the console did not
+// take all of it.
+bool write_rule_to_console(std::string_view rule) {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  const std::wstring wide = rule_in_wide(rule);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD written = 0;
+    if (WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written,
+                      nullptr) == 0 ||
+        written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -201,7 +235,7 @@ void StreamSink::drain() {
   while (!failed_ && done < buffer_.size()) {
     const std::size_t left = buffer_.size() - done;
     DWORD written = 0;
-    if (!WriteFile(handle, buffer_.data() + done, static_cast<DWORD>(left < k_call_limit ? left : k_call_limit),
+    if (!WriteFile(handle, buffer_.data() + done, call_size(left),
                    &written, nullptr) ||
         written == 0) {
       failure_ = static_cast<int>(GetLastError());

@@ -33,16 +33,4 @@ std::string rule_in_utf8(std::string_view rule);
 // which hold nothing else.
 std::wstring rule_in_wide(std::string_view rule);
 
-#ifdef _WIN32
-// The console side (terminal_windows.cpp). Whether standard output is a
-// console: the system answers GetConsoleMode for its handle. A redirection
-// to a file or a pipe is not.
-bool standard_output_is_console();
-
-// Writes `rule` to the console on standard output through the
-// wide-character call, as rule_in_wide() gives it; the console's code page
-// is left alone. False when the console did not take all of it.
-bool write_rule_to_console(std::string_view rule);
-#endif
-
 }  // namespace tavrin
