@@ -233,10 +233,8 @@ void StreamSink::drain() {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) failed_ = true;
   std::size_t done = 0;
   while (!failed_ && done < buffer_.size()) {
-    const std::size_t left = buffer_.size() - done;
     DWORD written = 0;
-    if (!WriteFile(handle, buffer_.data() + done, call_size(left),
-                   &written, nullptr) ||
+    if (!WriteFile(handle, buffer_.data() + done, call_size(buffer_.size() - done), &written, nullptr) ||
         written == 0) {
       failure_ = static_cast<int>(GetLastError());
       failed_ = true;
