@@ -15,8 +15,6 @@ namespace {
 constexpr Timestamp k_day_end = 86399;
 constexpr double k_dollars_limit = 100000.0;
 
-constexpr std::array<std::string_view, 5> k_key_words = {"begindate", "enddate", "include",
-                                                         "exclude", "dollars"};
 constexpr std::array<std::string_view, 5> k_keys = {"begindate=", "enddate=", "include=",
                                                     "exclude=", "dollars="};
 
@@ -45,14 +43,12 @@ bool within_one_letter(std::string_view word, std::string_view key, bool allow_c
 std::string_view from_equals(std::string_view line) { return line.substr(line.find('=')); }
 
 Timestamp date_value(std::string_view line, std::int64_t line_number) {
-  try {
-    return parse_timestamp(from_equals(line).substr(1), 0, 3, 6, -1, -1, -1);
-  } catch (FatalError& error) {
-    error.set_line_number(line_number);
-    error.set_what_happened("invalid date in \"" + printable(line) +
-                            "\" (MM/DD/YY right after the '=')");
-    throw;
+  Timestamp t = 0;
+  if (!read_timestamp(from_equals(line).substr(1), 0, 3, 6, -1, -1, -1, t)) {
+    throw FatalError(ErrorCode::InvalidDate, line_number,
+                     "invalid date in \"" + printable(line) + "\" (MM/DD/YY right after the '=')");
   }
+  return t;
 }
 
 std::string key_value(std::string_view line) { return copy_value(from_equals(line), 8, 1); }
@@ -79,12 +75,13 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
   if (word.empty() || i == line.size() || line[i] != '=') return std::nullopt;
 
   const bool blanks = word_start > 0 || i > word_end;
-  for (std::size_t k = 0; k < k_key_words.size(); ++k) {
+  for (const std::string_view key : k_keys) {
+    const std::string_view key_word = key.substr(0, key.size() - 1);  // without its '='
     // The exact key word counts only with blanks: without, the line is
     // the key itself.
-    const bool exact = within_one_letter(word, k_key_words[k], false);
-    if ((exact && blanks) || (!exact && within_one_letter(word, k_key_words[k], true))) {
-      return MeantKey{k_keys[k], line.substr(0, i + 1)};
+    const bool exact = within_one_letter(word, key_word, false);
+    if ((exact && blanks) || (!exact && within_one_letter(word, key_word, true))) {
+      return MeantKey{key, line.substr(0, i + 1)};
     }
   }
   return std::nullopt;

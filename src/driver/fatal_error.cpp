@@ -52,11 +52,6 @@ FatalError::FatalError(ErrorCode code, std::int64_t line_number, std::string wha
       line_number_(line_number),
       what_happened_(std::move(what_happened)) {}
 
-void FatalError::set_path(std::string_view path) {
-  if (path_set_) return;
-  path_ = path;
-  path_set_ = true;
-}
 
 std::string error_text(ErrorCode code, std::int64_t line_number) {
   const std::string line = std::to_string(line_number);

@@ -44,20 +44,16 @@ class FatalError : public std::runtime_error {
   const std::string& path() const { return path_; }
   const std::string& what_happened() const { return what_happened_; }
 
-  // For a reader that catches an error raised beneath it (the calendar's,
-  // which knows no line), and for the driver, which knows the file.
-  void set_line_number(std::int64_t line_number) { line_number_ = line_number; }
-  void set_what_happened(std::string text) { what_happened_ = std::move(text); }
-  // Names the file, or the argument, the error was found in, unless one is
-  // named already; an error that names none keeps an empty path.
-  void set_path(std::string_view path);
+  // Names the file, or the argument, the error was found in: the driver
+  // knows it, the readers do not. An error that names none keeps an empty
+  // path.
+  void set_path(std::string_view path) { path_ = path; }
 
  private:
   ErrorCode code_;
   std::int64_t line_number_;
   std::string what_happened_;
   std::string path_;
-  bool path_set_ = false;
 };
 
 // The message printed on standard output for a code; empty for a code that
