@@ -13,9 +13,9 @@
 
 #include "config/config_reader.h"
 #include "config/run_config.h"
-#include "driver/fatal_error.h"
+#include "base/fatal_error.h"
 #include "fuzz_support.h"
-#include "platform/piece_reader.h"
+#include "dostext/piece_reader.h"
 
 namespace {
 

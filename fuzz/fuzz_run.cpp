@@ -17,8 +17,8 @@
 
 #include "driver/run.h"
 #include "fuzz_support.h"
-#include "platform/piece_reader.h"
-#include "platform/output.h"
+#include "dostext/piece_reader.h"
+#include "os/output.h"
 
 namespace {
 

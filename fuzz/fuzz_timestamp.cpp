@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "calendar/timestamp.h"
-#include "driver/fatal_error.h"
+#include "base/fatal_error.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "calendar/ascii.h"
-#include "driver/fatal_error.h"
+#include "base/ascii.h"
+#include "base/fatal_error.h"
 #include "log/line_classifier.h"
 
 namespace tavrin {

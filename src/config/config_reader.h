@@ -13,7 +13,7 @@
 
 #include "config/run_config.h"
 #include "driver/diagnostics.h"
-#include "platform/piece_reader.h"
+#include "dostext/piece_reader.h"
 
 namespace tavrin {
 

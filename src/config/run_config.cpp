@@ -1,6 +1,6 @@
 #include "config/run_config.h"
 
-#include "calendar/ascii.h"
+#include "base/ascii.h"
 
 namespace tavrin {
 

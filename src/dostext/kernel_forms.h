@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/scan_kernels.h"
+#include "dostext/scan_kernels.h"
 
 // Vector forms need GCC's or Clang's vector extensions. x86 has SSE2 on
 // every 64-bit processor (and on 32-bit builds only where the compiler may

@@ -1,4 +1,4 @@
-#include "platform/piece_reader.h"
+#include "dostext/piece_reader.h"
 
 #include <algorithm>
 #include <bit>

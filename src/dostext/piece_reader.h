@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_source.h"
-#include "platform/scan_kernels.h"
+#include "os/byte_source.h"
+#include "dostext/scan_kernels.h"
 
 namespace tavrin {
 

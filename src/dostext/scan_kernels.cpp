@@ -1,8 +1,8 @@
-#include "platform/scan_kernels.h"
+#include "dostext/scan_kernels.h"
 
 #include <array>
 
-#include "platform/kernel_forms.h"
+#include "dostext/kernel_forms.h"
 
 namespace tavrin {
 

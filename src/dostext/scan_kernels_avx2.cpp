@@ -4,7 +4,7 @@
 // the generic kernels and the movemask. Everything they include comes
 // first, compiled as the rest of the program, so that no inline function
 // shared with other files can be emitted with AVX2 instructions.
-#include "platform/kernel_forms.h"
+#include "dostext/kernel_forms.h"
 
 #if defined(TAVRIN_KERNELS_X86)
 
@@ -22,7 +22,7 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "platform/vector_kernels.h"
+#include "dostext/vector_kernels.h"
 
 namespace tavrin::kernel_forms {
 namespace {

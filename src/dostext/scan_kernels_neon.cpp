@@ -1,11 +1,11 @@
 // The block kernels compiled for NEON, the 64-bit ARM baseline.
-#include "platform/kernel_forms.h"
+#include "dostext/kernel_forms.h"
 
 #if defined(TAVRIN_KERNELS_NEON)
 
 #include <arm_neon.h>
 
-#include "platform/vector_kernels.h"
+#include "dostext/vector_kernels.h"
 
 namespace tavrin::kernel_forms {
 

@@ -1,11 +1,11 @@
 // The block kernels compiled for SSE2, the x86 baseline.
-#include "platform/kernel_forms.h"
+#include "dostext/kernel_forms.h"
 
 #if defined(TAVRIN_KERNELS_X86)
 
 #include <emmintrin.h>
 
-#include "platform/vector_kernels.h"
+#include "dostext/vector_kernels.h"
 
 namespace tavrin::kernel_forms {
 

@@ -1,4 +1,4 @@
-#include "platform/text_segments.h"
+#include "dostext/text_segments.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/piece_reader.h"
+#include "dostext/piece_reader.h"
 
 namespace tavrin {
 

@@ -25,7 +25,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/byte_source.h"
+#include "os/byte_source.h"
 
 namespace tavrin {
 

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/kernel_forms.h"
+#include "dostext/kernel_forms.h"
 
 namespace tavrin::kernel_forms {
 namespace {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "driver/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace tavrin {
 

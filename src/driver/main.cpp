@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "platform/system.h"
+#include "os/system.h"
 
 int main(int argc, char** argv) {
   tavrin::prepare_process_signals();

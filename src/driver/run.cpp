@@ -3,7 +3,7 @@
 #include "config/config_reader.h"
 #include "config/run_config.h"
 #include "driver/diagnostics.h"
-#include "driver/fatal_error.h"
+#include "base/fatal_error.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
 #include "log/log_reader.h"

@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 
-#include "platform/local_time.h"
-#include "platform/output.h"
-#include "platform/system.h"
+#include "os/local_time.h"
+#include "os/output.h"
+#include "os/system.h"
 
 namespace tavrin {
 

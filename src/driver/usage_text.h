@@ -2,7 +2,7 @@
 // and the usage text.
 #pragma once
 
-#include "platform/output.h"
+#include "os/output.h"
 
 namespace tavrin {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "calendar/ascii.h"
+#include "base/ascii.h"
 
 namespace tavrin {
 

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "platform/piece_reader.h"
+#include "dostext/piece_reader.h"
 
 namespace tavrin {
 

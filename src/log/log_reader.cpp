@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "calendar/ascii.h"
-#include "driver/fatal_error.h"
+#include "base/ascii.h"
+#include "base/fatal_error.h"
 #include "log/line_classifier.h"
-#include "platform/ordered_work.h"
+#include "log/ordered_work.h"
 
 namespace tavrin {
 

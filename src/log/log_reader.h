@@ -13,8 +13,8 @@
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
 #include "driver/diagnostics.h"
-#include "platform/piece_reader.h"
-#include "platform/text_segments.h"
+#include "dostext/piece_reader.h"
+#include "dostext/text_segments.h"
 #include "log/node_table.h"
 
 namespace tavrin {

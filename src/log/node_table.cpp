@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace tavrin {
 

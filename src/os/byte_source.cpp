@@ -1,4 +1,4 @@
-#include "platform/byte_source.h"
+#include "os/byte_source.h"
 
 #include <algorithm>
 #include <cstring>

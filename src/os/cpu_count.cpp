@@ -1,4 +1,4 @@
-#include "platform/ordered_work.h"
+#include "log/ordered_work.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #elif defined(_WIN32)
 #include <bit>
 
-#include "platform/windows_api.h"
+#include "os/windows_api.h"
 #endif
 
 namespace tavrin {

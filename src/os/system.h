@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_source.h"
-#include "platform/local_time.h"
-#include "platform/output.h"
+#include "os/byte_source.h"
+#include "os/local_time.h"
+#include "os/output.h"
 
 namespace tavrin {
 
@@ -44,7 +44,7 @@ enum class StandardStream { Output, Error };
 // translation), through a buffer. A failed write (a full disk) is
 // remembered and later output is dropped; flush() reports it. Standard
 // output learns once, when the sink is made, whether it is a terminal that
-// wants the rules in its own characters (platform/terminal.h); every other
+// wants the rules in its own characters (os/terminal.h); every other
 // byte, and the rules anywhere else, are written as they are.
 class StreamSink : public Sink {
  public:

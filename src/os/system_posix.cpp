@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/system.h"
-#include "platform/terminal.h"
+#include "os/system.h"
+#include "os/terminal.h"
 
 namespace tavrin {
 

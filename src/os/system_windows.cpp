@@ -7,9 +7,9 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/system.h"
-#include "platform/terminal.h"
-#include "platform/windows_api.h"
+#include "os/system.h"
+#include "os/terminal.h"
+#include "os/windows_api.h"
 
 #include <shellapi.h>  // after windows.h, which it needs
 

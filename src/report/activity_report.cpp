@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calendar/ascii.h"
+#include "base/ascii.h"
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
 

@@ -8,8 +8,8 @@
 
 #include "config/run_config.h"
 #include "log/node_table.h"
-#include "platform/local_time.h"
-#include "platform/output.h"
+#include "os/local_time.h"
+#include "os/output.h"
 
 namespace tavrin {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.h"
-#include "platform/uneven_source.h"
+#include "base/fatal_error.h"
+#include "os/uneven_source.h"
 
 namespace tavrin {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scan_kernels.h"
+#include "dostext/scan_kernels.h"
 
 namespace tavrin {
 

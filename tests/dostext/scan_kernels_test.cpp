@@ -1,7 +1,7 @@
-#include "platform/scan_kernels.h"
+#include "dostext/scan_kernels.h"
 
-#include "platform/kernel_form_choice.h"
-#include "platform/piece_reader.h"
+#include "dostext/kernel_form_choice.h"
+#include "dostext/piece_reader.h"
 
 #include <gtest/gtest.h>
 

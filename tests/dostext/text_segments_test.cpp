@@ -1,4 +1,4 @@
-#include "platform/text_segments.h"
+#include "dostext/text_segments.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/failing_source.h"
-#include "platform/piece_reader.h"
-#include "platform/uneven_source.h"
+#include "os/failing_source.h"
+#include "dostext/piece_reader.h"
+#include "os/uneven_source.h"
 
 namespace tavrin {
 namespace {

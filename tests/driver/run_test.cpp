@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.h"
-#include "platform/piece_reader.h"
-#include "platform/output.h"
+#include "base/fatal_error.h"
+#include "dostext/piece_reader.h"
+#include "os/output.h"
 
 namespace tavrin {
 namespace {

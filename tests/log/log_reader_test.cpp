@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "config/config_reader.h"
-#include "driver/fatal_error.h"
-#include "platform/failing_source.h"
-#include "platform/kernel_form_choice.h"
-#include "platform/scan_kernels.h"
-#include "platform/uneven_source.h"
+#include "base/fatal_error.h"
+#include "os/failing_source.h"
+#include "dostext/kernel_form_choice.h"
+#include "dostext/scan_kernels.h"
+#include "os/uneven_source.h"
 
 namespace tavrin {
 namespace {

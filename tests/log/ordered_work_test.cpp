@@ -1,4 +1,4 @@
-#include "platform/ordered_work.h"
+#include "log/ordered_work.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/byte_source.h"
+#include "os/byte_source.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/uneven_source.h"
+#include "os/uneven_source.h"
 
 namespace tavrin {
 namespace {

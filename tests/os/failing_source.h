@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/byte_source.h"
+#include "os/byte_source.h"
 
 namespace tavrin {
 

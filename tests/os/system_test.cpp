@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "os/system.h"
 
 #include <gtest/gtest.h>
 

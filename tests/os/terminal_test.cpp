@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "os/terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/byte_source.h"
+#include "os/byte_source.h"
 
 namespace tavrin {
 
