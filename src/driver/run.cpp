@@ -4,6 +4,7 @@
 #include "config/run_config.h"
 #include "driver/diagnostics.h"
 #include "base/fatal_error.h"
+#include "driver/error_text.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
 #include "log/log_reader.h"
@@ -151,7 +152,8 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
   for (const std::string& argument : named) {
     if (is_option(argument)) continue;
     read_file(platform, state, argument, argument, k_log_file, [&](ByteSource& file) {
-      read_log(file, state.config, state.table, state.totals, state.reader);
+      read_log(file, state.config, state.table, state.totals, state.reader,
+               LogReading{.threads = platform.threads});
     });
   }
 
