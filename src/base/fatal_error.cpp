@@ -47,40 +47,10 @@ std::string printable(std::string_view text) {
 }
 
 FatalError::FatalError(ErrorCode code, std::int64_t line_number, std::string what_happened)
-    : std::runtime_error(error_text(code, line_number)),
+    : std::runtime_error(std::string(own_description(code))),
       code_(code),
       line_number_(line_number),
       what_happened_(std::move(what_happened)) {}
-
-
-std::string error_text(ErrorCode code, std::int64_t line_number) {
-  const std::string line = std::to_string(line_number);
-  switch (code) {
-    case ErrorCode::MissingSessionEnd:
-      return "Error in log file at line number " + line + ".\nMissing Session End line.";
-    case ErrorCode::TooManyNodes:
-      return "More nodes listed in logfile than program can handle! \n"
-             "Contact author for updated version.";
-    case ErrorCode::SessionEndBeforeStart:
-      return "Error in log file at line number " + line +
-             ". \nSession End before a Session Start.";
-    case ErrorCode::InvalidDate:
-      return "An invalid date was found.\n";
-    case ErrorCode::ConfigOpen:
-      return "Error opening config file!\n\n";
-    case ErrorCode::LogOpen:
-      return "Error opening log file!\n\n";
-    case ErrorCode::EndBeforeBegin:
-      return "The end date is after the start date.\n\n";
-    case ErrorCode::DollarsTooLarge:
-      return "The dollar value exceeds program limits.\n\n";
-    case ErrorCode::WriteFailed:
-    case ErrorCode::NoArguments:
-    case ErrorCode::InvalidOption:
-      break;
-  }
-  return {};
-}
 
 std::string diagnostic_prefix(std::string_view path, std::int64_t line_number) {
   std::string prefix = "tavrin: ";
@@ -121,11 +91,6 @@ std::string end_after_uncounted_session(bool out_of_range) {
          (out_of_range ? "it started outside the date range"
                        : "its node is filtered out by the include or exclude lines") +
          "), and such a session ends with its log";
-}
-
-int exit_status(ErrorCode code) {
-  if (code == ErrorCode::InvalidOption) return static_cast<int>(ErrorCode::EndBeforeBegin);
-  return static_cast<int>(code);
 }
 
 }  // namespace tavrin

@@ -1,9 +1,9 @@
 // The errors that end a run.
 //
 // An error is raised as a FatalError where it is found and handled once, by
-// the run driver, which prints error_text() and the BEL byte on standard
-// output, the error's diagnostic line on standard error, and ends the run
-// with exit_status(code).
+// the run driver, which prints the code's text and the BEL byte on standard
+// output (driver/error_text.h), the error's diagnostic line on standard
+// error, and ends the run with the code's exit status.
 //
 // Besides its code, an error carries what the operator needs to find the
 // cause: the file and line where it was found (the readers know the line,
@@ -56,10 +56,6 @@ class FatalError : public std::runtime_error {
   std::string path_;
 };
 
-// The message printed on standard output for a code; empty for a code that
-// has none.
-std::string error_text(ErrorCode code, std::int64_t line_number);
-
 // The error's line for standard error, its line feed included:
 // "tavrin: FILE:LINE: what happened", without FILE where the path is empty
 // and without LINE where the line number is 0.
@@ -80,10 +76,5 @@ std::string too_many_nodes(std::string_view name);  // the 201st name
 // inside a session that was not counted, because it started outside the
 // date range (`out_of_range`) or because its node was filtered out.
 std::string end_after_uncounted_session(bool out_of_range);
-
-// The exit status a run that ends with `code` returns.
-int exit_status(ErrorCode code);
-
-inline constexpr char k_bel = '\x07';
 
 }  // namespace tavrin

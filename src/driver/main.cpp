@@ -1,8 +1,11 @@
 // tavrin: prints the hub's activity report for the relay logs it is given.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/thread_count.h"
+#include "os/cpu_count.h"
 #include "os/system.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +14,9 @@ int main(int argc, char** argv) {
   tavrin::StreamSink out(tavrin::StandardStream::Output);
   tavrin::StreamSink err(tavrin::StandardStream::Error);
   tavrin::DiskFiles files;
-  tavrin::Platform platform{out, err, files, tavrin::local_time_now};
+  // The environment is read here, once; the run gets plain settings.
+  const std::size_t threads =
+      tavrin::thread_count_from(std::getenv("TAVRIN_THREADS"), tavrin::usable_cpus());
+  tavrin::Platform platform{out, err, files, tavrin::local_time_now, threads};
   return tavrin::run(arguments, platform);
 }

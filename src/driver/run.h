@@ -8,6 +8,7 @@
 // could not be written, each as "tavrin: FILE:LINE: what happened".
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@ struct Platform {
   Sink& err;  // diagnostics: the line of a fatal error, the warnings
   FileOpener& files;
   Clock clock;
+  std::size_t threads = 1;  // that read a big log (driver/thread_count.h)
 };
 
 inline constexpr const char* k_default_config = "TAVRIN.CFG";

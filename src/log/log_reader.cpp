@@ -529,7 +529,7 @@ void read_together(TextSegments& segments, std::size_t first, std::size_t thread
 
 // Reads the log to its end, or to its 0x1A, into `pass`.
 void read_into(ByteSource& file, const LogReading& reading, LogPass& pass) {
-  const std::size_t threads = reading.threads != 0 ? reading.threads : default_thread_count();
+  const std::size_t threads = reading.threads;
   const PositionalSource* positional = file.positional();
   if (threads <= 1 || (positional != nullptr && positional->size() < reading.threads_from)) {
     PieceReader pieces(file, reading.block_size, &event_marks());

@@ -32,16 +32,6 @@
 
 namespace tavrin {
 
-// How many threads work on a big text: the whole number TAVRIN_THREADS
-// holds, when it holds one from 1 on (at most k_max_threads), else the
-// number of CPUs the process may run on (at most k_max_threads). A value of
-// 0 or one that is not written in digits alone is passed over.
-inline constexpr std::size_t k_max_threads = 64;
-std::size_t default_thread_count();
-// The same rule for a given setting (null when the variable is not set) and
-// number of CPUs.
-std::size_t thread_count_from(const char* setting, std::size_t cpus);
-
 template <typename Batch>
 class OrderedBatches {
  public:

@@ -1,8 +1,7 @@
-#include "log/ordered_work.h"
+#include "os/cpu_count.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <thread>
 
 #if defined(__linux__)
@@ -15,10 +14,6 @@
 
 namespace tavrin {
 
-namespace {
-
-// The CPUs this process may run on: its affinity mask where the system has
-// one to ask, else what the standard library knows of the machine.
 std::size_t usable_cpus() {
 #if defined(__linux__)
   cpu_set_t set;
@@ -36,26 +31,5 @@ std::size_t usable_cpus() {
 #endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
-
-// A whole number written in decimal digits alone, at most k_max_threads;
-// 0 for anything else (nothing, an empty text, a sign, blanks, letters).
-std::size_t thread_setting(const char* text) {
-  if (text == nullptr || *text == '\0') return 0;
-  std::size_t value = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return 0;
-    value = std::min(value * 10 + static_cast<std::size_t>(*c - '0'), k_max_threads);
-  }
-  return value;
-}
-
-}  // namespace
-
-std::size_t thread_count_from(const char* setting, std::size_t cpus) {
-  if (const std::size_t set = thread_setting(setting); set > 0) return set;
-  return std::clamp<std::size_t>(cpus, 1, k_max_threads);
-}
-
-std::size_t default_thread_count() { return thread_count_from(std::getenv("TAVRIN_THREADS"), usable_cpus()); }
 
 }  // namespace tavrin

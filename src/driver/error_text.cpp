@@ -1,0 +1,39 @@
+#include "driver/error_text.h"
+
+namespace tavrin {
+
+std::string error_text(ErrorCode code, std::int64_t line_number) {
+  const std::string line = std::to_string(line_number);
+  switch (code) {
+    case ErrorCode::MissingSessionEnd:
+      return "Error in log file at line number " + line + ".\nMissing Session End line.";
+    case ErrorCode::TooManyNodes:
+      return "More nodes listed in logfile than program can handle! \n"
+             "Contact author for updated version.";
+    case ErrorCode::SessionEndBeforeStart:
+      return "Error in log file at line number " + line +
+             ". \nSession End before a Session Start.";
+    case ErrorCode::InvalidDate:
+      return "An invalid date was found.\n";
+    case ErrorCode::ConfigOpen:
+      return "Error opening config file!\n\n";
+    case ErrorCode::LogOpen:
+      return "Error opening log file!\n\n";
+    case ErrorCode::EndBeforeBegin:
+      return "The end date is after the start date.\n\n";
+    case ErrorCode::DollarsTooLarge:
+      return "The dollar value exceeds program limits.\n\n";
+    case ErrorCode::WriteFailed:
+    case ErrorCode::NoArguments:
+    case ErrorCode::InvalidOption:
+      break;
+  }
+  return {};
+}
+
+int exit_status(ErrorCode code) {
+  if (code == ErrorCode::InvalidOption) return static_cast<int>(ErrorCode::EndBeforeBegin);
+  return static_cast<int>(code);
+}
+
+}  // namespace tavrin
