@@ -72,21 +72,33 @@ const kernel_forms::Kernels* kernels_of(KernelForm form) {
   }
 }
 
-const std::span<const KernelForm> k_available = forms_of_this_machine();
-KernelForm g_form = k_available.back();  // the best; changed only by tests
-const kernel_forms::Kernels* g_kernels = kernels_of(g_form);
+// The kernels in use, behind this one pointer (null: the plain form). It is
+// set on first use to the best form this processor runs, and the program
+// never changes it. The one other writer is select_kernel_form(), which only
+// the tests call, between checks and with no reader running, to run a check
+// with each form: a narrow override kept because every form must be
+// checked on the machine that runs it, in the same test program.
+const kernel_forms::Kernels*& active_kernels() {
+  static const kernel_forms::Kernels* kernels = kernels_of(forms_of_this_machine().back());
+  return kernels;
+}
 
 }  // namespace
 
-std::span<const KernelForm> available_kernel_forms() { return k_available; }
+std::span<const KernelForm> available_kernel_forms() { return forms_of_this_machine(); }
 
-KernelForm kernel_form() { return g_form; }
+KernelForm kernel_form() {
+  const kernel_forms::Kernels* const kernels = active_kernels();
+  for (const KernelForm form : forms_of_this_machine()) {
+    if (kernels_of(form) == kernels) return form;
+  }
+  return KernelForm::Scalar;
+}
 
 bool select_kernel_form(KernelForm form) {
-  for (const KernelForm f : k_available) {
+  for (const KernelForm f : forms_of_this_machine()) {
     if (f == form) {
-      g_form = form;
-      g_kernels = kernels_of(form);
+      active_kernels() = kernels_of(form);
       return true;
     }
   }
@@ -94,15 +106,18 @@ bool select_kernel_form(KernelForm form) {
 }
 
 std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
-  if (g_kernels != nullptr) return g_kernels->copy_without_cr(in, stop, out);
+  if (const kernel_forms::Kernels* const kernels = active_kernels(); kernels != nullptr) {
+    return kernels->copy_without_cr(in, stop, out);
+  }
   return copy_without_cr_scalar(in, stop, out);
 }
 
 void scan_block(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
                 const MarkSet* set) {
   const std::size_t pairs = set != nullptr ? set->count : 0;
-  if (g_kernels != nullptr && pairs <= kernel_forms::k_most_pairs) {
-    return g_kernels->scan[pairs](p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
+  const kernel_forms::Kernels* const kernels = active_kernels();
+  if (kernels != nullptr && pairs <= kernel_forms::k_most_pairs) {
+    return kernels->scan[pairs](p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
   }
   scan_block_scalar(p, n, newlines, marks, set);
 }

@@ -4,7 +4,7 @@
 // Each kernel comes in several forms that give the same result: plain C++,
 // and vector forms for SSE2 and AVX2 on x86 and NEON on 64-bit ARM, built
 // from one generic source (vector_kernels.h). The best form the processor
-// runs is chosen at start-up; tests can choose another.
+// runs is chosen on first use; tests can choose another.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +33,11 @@ enum class KernelForm { Scalar, Sse2, Avx2, Neon };
 
 // The forms this build holds that this processor runs, plainest first.
 std::span<const KernelForm> available_kernel_forms();
+// The form in use.
 KernelForm kernel_form();
 // Makes `form` the one used from now on; false (and no change) when it is
-// not available. For tests: the program keeps the start-up choice.
+// not available. For tests only, while no reader runs: the program keeps
+// the first-use choice.
 bool select_kernel_form(KernelForm form);
 
 // Copies [in, stop) to `out` without its carriage returns; returns the

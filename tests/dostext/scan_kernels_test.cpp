@@ -20,7 +20,7 @@ TEST(ScanKernels, FormsOfThisMachine) {
   const auto forms = available_kernel_forms();
   ASSERT_FALSE(forms.empty());
   EXPECT_EQ(forms.front(), KernelForm::Scalar);
-  EXPECT_EQ(kernel_form(), forms.back());  // the best is chosen at start-up
+  EXPECT_EQ(kernel_form(), forms.back());  // the best is chosen on first use
   std::cout << "kernel forms on this machine:";
   for (const KernelForm form : forms) std::cout << ' ' << name_of(form);
   std::cout << '\n';
