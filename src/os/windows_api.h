@@ -1,4 +1,4 @@
-// The Windows API as the platform's Windows forms include it: without the
+// The Windows API as the operating system's Windows forms include it: without the
 // rarely used parts and without the min and max macros that would clash
 // with the standard library's.
 #pragma once
