@@ -26,7 +26,7 @@ struct Platform {
   Sink& err;  // diagnostics: the line of a fatal error, the warnings
   FileOpener& files;
   Clock clock;
-  std::size_t threads = 1;  // that read a big log (driver/thread_count.h)
+  std::size_t threads = 1;  // threads that read a big log (driver/thread_count.h)
 };
 
 inline constexpr const char* k_default_config = "TAVRIN.CFG";

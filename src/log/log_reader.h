@@ -40,14 +40,13 @@ struct ReaderState {
 };
 
 // How a log is read. The defaults are the program's, but for `threads`,
-// which the driver sets: a log of fewer than
-// `threads_from` bytes, or any log when there is one thread, is read by the
-// calling thread alone; a bigger one is cut into segments that `threads`
+// which the driver sets: a log of fewer than `threads_from` bytes, or any
+// log when there is one thread, is read by the calling thread alone; a bigger one is cut into segments that `threads`
 // threads scan at once while the calling thread does the accounting in the
 // order of the log. Tests choose tiny sizes to cut short logs many ways.
 struct LogReading {
   std::size_t block_size = k_default_block_size;  // bytes per read
-  std::size_t threads = 1;  // the driver's thread setting; 0 reads as 1
+  std::size_t threads = 1;  // 0 reads as 1
   std::size_t range_size = k_default_range_size;  // a regular file's segments
   std::size_t stream_block = k_default_stream_block;  // a pipe's segments
   std::uint64_t threads_from = std::uint64_t{4} << 20;
