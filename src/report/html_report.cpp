@@ -66,7 +66,7 @@ dl { display: grid; grid-template-columns: max-content auto; gap: .1em 1em; marg
 dt { color: var(--muted); }
 dd { margin: 0; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
-th, td { padding: .2em .7em; border-bottom: 1px solid var(--rule); text-align: right;
+th, td { padding: .2em .5em; border-bottom: 1px solid var(--rule); text-align: right;
   white-space: nowrap; }
 th:first-child, td:first-child { text-align: left; }
 thead th { color: var(--muted); font-weight: 600; }
