@@ -149,7 +149,7 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
 FatalError invalid_option(Platform& platform, const std::string& argument) {
   std::string what = "invalid option";
   std::string relative;
-  if (argument.starts_with(k_format_option)) {
+  if (argument == k_format_option || argument.starts_with(std::string(k_format_option) + "=")) {
     what += ": the report's form is written --format=FORM, FORM one of text, csv, json and html";
     FatalError error(ErrorCode::InvalidOption, 0, what);
     error.set_path(argument);

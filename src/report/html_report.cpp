@@ -107,7 +107,7 @@ std::string chart(std::string_view title, std::string_view kind, const std::vect
   if (bars.empty()) return html + "<p>No node was counted.</p>\n</section>\n";
   const int width = k_label_width + k_bar_full_width + 130;
   const int height = static_cast<int>(bars.size()) * k_row_height;
-  html += "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+  html += "<svg class=\"chart\" width=\"" +
           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" role=\"img\">\n";
   int y = 0;
   for (const Bar& bar : bars) {
