@@ -19,7 +19,7 @@ inline constexpr int k_json_format_version = 1;
 void print_json_report(Sink& out, const ReportInput& input);
 
 // `text` as a JSON string, quotes included: '"', '\' and the control
-// characters escaped, bytes that are not well-formed UTF-8 as U+FFFD.
+// characters escaped, what is not well-formed UTF-8 as U+FFFD (valid_utf8).
 std::string json_string(std::string_view text);
 
 // A figure as a JSON number; a value that is not finite, which JSON cannot

@@ -6,11 +6,17 @@ namespace {
 
 constexpr std::string_view k_replacement = "\xEF\xBF\xBD";
 
-// The length of the well-formed sequence at the start of `text`, or 0.
-std::size_t sequence_length(std::string_view text) {
+struct Sequence {
+  std::size_t length;  // at least 1
+  bool well_formed;
+};
+
+// The sequence at the start of `text`: a well-formed one whole, or else the
+// longest start of one that the text holds (at least its first byte).
+Sequence next_sequence(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {1, true};
   std::size_t length = 0;
   unsigned char low = 0x80;  // the range of the second byte, which rules out
   unsigned char high = 0xBF;  // overlong forms, surrogates and values past U+10FFFF
@@ -25,13 +31,14 @@ std::size_t sequence_length(std::string_view text) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return 0;
+    return {1, false};
   }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size() || byte(i) < (i == 1 ? low : 0x80) || byte(i) > (i == 1 ? high : 0xBF)) {
+      return {i, false};
+    }
   }
-  return length;
+  return {length, true};
 }
 
 }  // namespace
@@ -40,14 +47,13 @@ std::string valid_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
-    const std::size_t length = sequence_length(bytes);
-    if (length == 0) {
-      text.append(k_replacement);
-      bytes.remove_prefix(1);
+    const Sequence sequence = next_sequence(bytes);
+    if (sequence.well_formed) {
+      text.append(bytes.substr(0, sequence.length));
     } else {
-      text.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
+      text.append(k_replacement);
     }
+    bytes.remove_prefix(sequence.length);
   }
   return text;
 }

@@ -21,6 +21,7 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEveryOtherByte) {
       {"\xE9", r},                          // Latin-1 e acute
       {"\x80", r},                          // a lone continuation byte
       {"\xC3", r},                          // cut short at the end
+      {"\xE2\x82", r},
       {"\xC3(", r + "("},                   // cut short by ASCII
       {"\xC0\xAF", r + r},                  // an overlong '/'
       {"\xE0\x80\xAF", r + r + r},          // an overlong '/' in three bytes
@@ -28,7 +29,8 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEveryOtherByte) {
       {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
       {"\xF5\x80", r + r},
       {"\xFE\xFF", r + r},
-      {"a\xE2\x82" "b", "a" + r + r + "b"},
+      {"a\xE2\x82" "b", "a" + r + "b"},      // one for a sequence cut short
+      {"\xF0\x9F\x98", r},
   };
   for (const Case& c : cases) EXPECT_EQ(valid_utf8(c.bytes), c.text) << c.bytes;
 }
