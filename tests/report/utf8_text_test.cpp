@@ -17,7 +17,8 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEveryOtherByte) {
       {"", ""},
       {"plain ASCII", "plain ASCII"},
       {std::string("\0\x7f", 2), std::string("\0\x7f", 2)},
-      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
+      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
+       "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
       {"\xE9", r},                          // Latin-1 e acute
       {"\x80", r},                          // a lone continuation byte
       {"\xC3", r},                          // cut short at the end
