@@ -74,29 +74,26 @@ std::string byte_fields(const ReportFigures& f) {
 void print_json_report(Sink& out, const ReportInput& in) {
   const RunFigures run = report_figures(in);
   const bool dollars_on = in.config.dollars_on;
+  const LocalTime& now = in.now;
+  const std::string config =
+      in.config_read ? "{" + field("path", json_string(in.config_path)) + ", " +
+                           field("name", json_string(display_name(in.config_path))) + "}"
+                     : "null";
+  const std::string time = "\"" + zero_padded(1900 + now.year, 4) + "-" +
+                           zero_padded(now.month, 2) + "-" + zero_padded(now.day, 2) + "T" +
+                           zero_padded(now.hour, 2) + ":" + zero_padded(now.minute, 2) + "\"";
+  const std::string hub = "{" + field("sessions", std::to_string(run.hub.times_on)) + ", " +
+                          field("nodes", std::to_string(run.node_count)) + ", " +
+                          byte_fields(run.hub) + "}";
+
   std::string json = "{\n";
   json += "  " + field("format", std::to_string(k_json_format_version)) + ",\n";
-  json += "  " +
-          field("config", in.config_read ? "{" + field("path", json_string(in.config_path)) +
-                                               ", " +
-                                               field("name", json_string(display_name(in.config_path))) +
-                                               "}"
-                                         : "null") +
-          ",\n";
-  const LocalTime& now = in.now;
-  json += "  " +
-          field("time", "\"" + zero_padded(1900 + now.year, 4) + "-" + zero_padded(now.month, 2) +
-                            "-" + zero_padded(now.day, 2) + "T" + zero_padded(now.hour, 2) + ":" +
-                            zero_padded(now.minute, 2) + "\"") +
-          ",\n";
+  json += "  " + field("config", config) + ",\n";
+  json += "  " + field("time", time) + ",\n";
   json += "  " + field("start", bound_json(in.config.begin)) + ",\n";
   json += "  " + field("end", bound_json(in.config.end)) + ",\n";
   json += "  " + field("dollars", dollars_on ? json_number(in.config.dollars) : "null") + ",\n";
-  json += "  " +
-          field("hub", "{" + field("sessions", std::to_string(run.hub.times_on)) + ", " +
-                           field("nodes", std::to_string(run.node_count)) + ", " +
-                           byte_fields(run.hub) + "}") +
-          ",\n";
+  json += "  " + field("hub", hub) + ",\n";
   json += "  \"nodes\": [";
   const char* separator = "\n";
   for (const ReportFigures& node : run.nodes) {
