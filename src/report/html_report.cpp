@@ -51,13 +51,6 @@ constexpr std::string_view k_head = R"(<!DOCTYPE html>
   :root { --fg: #e6edf3; --bg: #0d1117; --muted: #9198a1; --rule: #3d444d; --track: #262c36;
     --bytes: #4493f8; --dollars: #3fb950; }
 }
-@media print {
-  :root { --fg: #000000; --bg: #ffffff; --muted: #333333; --rule: #888888; --track: #dddddd;
-    --bytes: #222222; --dollars: #666666; }
-  body { margin: 0; }
-  section, table { break-inside: avoid; }
-  * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
-}
 body { font-family: system-ui, sans-serif; color: var(--fg); background: var(--bg);
   margin: 2em; line-height: 1.4; }
 h1 { font-size: 1.5em; margin: 0 0 .5em; }
@@ -75,6 +68,15 @@ svg text { fill: var(--fg); font: 13px system-ui, sans-serif; }
 .track { fill: var(--track); }
 .bytes { fill: var(--bytes); }
 .dollars { fill: var(--dollars); }
+@media print {
+  :root { --fg: #000000; --bg: #ffffff; --muted: #333333; --rule: #888888; --track: #dddddd;
+    --bytes: #222222; --dollars: #666666; }
+  body { margin: 0; font-size: 9pt; }
+  table { font-size: 8pt; }
+  th, td { padding: .1em .35em; }
+  section, table { break-inside: avoid; }
+  * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
+}
 </style>
 </head>
 <body>
