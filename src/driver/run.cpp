@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <string_view>
+#include <utility>
+
 #include "config/config_reader.h"
 #include "config/run_config.h"
 #include "driver/diagnostics.h"
@@ -7,6 +10,9 @@
 #include "driver/error_text.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
+#include "report/csv_report.h"
+#include "report/html_report.h"
+#include "report/json_report.h"
 #include "log/log_reader.h"
 #include "log/node_table.h"
 
@@ -22,7 +28,53 @@ bool is_config_option(const std::string& argument) {
   return argument.size() >= 2 && (argument[1] == 'c' || argument[1] == 'C');
 }
 
+enum class ReportFormat { Text, Csv, Json, Html };
+
+constexpr std::string_view k_format_option = "--format";
+
+// `--format=VALUE`, VALUE one of text, csv, json and html: sets `format` and
+// returns true. False for any other argument, a value that names no form
+// included; the option pass takes those as invalid options.
+bool read_format_option(std::string_view argument, ReportFormat& format) {
+  if (!argument.starts_with(k_format_option) || argument.size() == k_format_option.size() ||
+      argument[k_format_option.size()] != '=') {
+    return false;
+  }
+  const std::string_view value = argument.substr(k_format_option.size() + 1);
+  constexpr std::pair<std::string_view, ReportFormat> k_forms[] = {
+      {"text", ReportFormat::Text},
+      {"csv", ReportFormat::Csv},
+      {"json", ReportFormat::Json},
+      {"html", ReportFormat::Html}};
+  for (const auto& [name, form] : k_forms) {
+    if (value == name) {
+      format = form;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The form of the report the command line asks for; the last --format wins.
+// Read before the banner, which only the text form prints: the other forms
+// are documents that standard output holds alone.
+ReportFormat requested_format(std::span<const std::string> arguments) {
+  ReportFormat format = ReportFormat::Text;
+  for (std::size_t i = 1; i < arguments.size(); ++i) read_format_option(arguments[i], format);
+  return format;
+}
+
+void print_formatted_report(Sink& out, const ReportInput& input, ReportFormat format) {
+  switch (format) {
+    case ReportFormat::Text: print_report(out, input); return;
+    case ReportFormat::Csv: print_csv_report(out, input); return;
+    case ReportFormat::Json: print_json_report(out, input); return;
+    case ReportFormat::Html: print_html_report(out, input); return;
+  }
+}
+
 struct RunState {
+  ReportFormat format = ReportFormat::Text;
   std::string config_path;  // the last configuration file opened or tried
   bool config_read = false;
   RunConfig config;
@@ -98,6 +150,12 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
 FatalError invalid_option(Platform& platform, const std::string& argument) {
   std::string what = "invalid option";
   std::string relative;
+  if (argument == k_format_option || argument.starts_with(std::string(k_format_option) + "=")) {
+    what += ": the report's form is written --format=FORM, FORM one of text, csv, json and html";
+    FatalError error(ErrorCode::InvalidOption, 0, what);
+    error.set_path(argument);
+    return error;
+  }
   if (argument[0] == '-') {
     relative = "./" + argument;
   } else {
@@ -130,6 +188,8 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
 
   for (const std::string& argument : named) {
     if (!is_option(argument)) continue;
+    ReportFormat format;
+    if (read_format_option(argument, format)) continue;
     if (!is_config_option(argument)) {
       out.write("Invalid option: " + argument + "\n\n");
       print_usage(out);
@@ -160,8 +220,10 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
   RunTotals& totals = state.totals;
   totals.grand_total = totals.bytes_received + totals.bytes_sent + totals.bytes_created;
 
-  print_report(out, ReportInput{state.config, state.table, totals, state.config_read,
-                                state.config_path, platform.clock()});
+  print_formatted_report(out,
+                         ReportInput{state.config, state.table, totals, state.config_read,
+                                     state.config_path, platform.clock()},
+                         state.format);
   return 0;
 }
 
@@ -169,8 +231,9 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
 
 int run(std::span<const std::string> arguments, Platform& platform) {
   Sink& out = platform.out;
-  print_banner(out);
   RunState state;
+  state.format = requested_format(arguments);
+  if (state.format == ReportFormat::Text) print_banner(out);
   int status = 0;
   std::string error_line;
   try {

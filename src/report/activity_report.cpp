@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
+#include "report/report_figures.h"
 
 namespace tavrin {
 
@@ -36,13 +37,6 @@ std::string date_text(int month, int day, int year) {
 std::string date_text(Timestamp t) {
   const CalendarFields f = timestamp_to_calendar(t);
   return date_text(f.month, f.day, f.year);
-}
-
-// A share of the grand total; 0 when there is no traffic at all, so that no
-// division by zero reaches the report.
-double share(double part, double grand_total, double scale) {
-  if (grand_total == 0.0) return 0.0;
-  return part / grand_total * scale;
 }
 
 void print_percentage(Sink& out, double value, bool last) {

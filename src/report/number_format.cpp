@@ -83,6 +83,14 @@ std::string fixed_point(double value, int decimals) {
   return std::string(buffer.data(), result.ptr);
 }
 
+std::string round_trip_number(double value) {
+  if (std::isnan(value)) return "nan";
+  Buffer buffer;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed);
+  return std::string(buffer.data(), result.ptr);
+}
+
 std::string zero_padded(std::int64_t value, std::size_t width) {
   std::array<char, 24> buffer;
   const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;

@@ -19,6 +19,12 @@ std::string render_number(double value);
 // infinity reads "inf" or "-inf", a NaN "nan". `decimals` is 0 to 80.
 std::string fixed_point(double value, int decimals);
 
+// The value in positional form (no exponent) that reads back as the very
+// same double: of the shortest such texts, the nearest to the value. So a
+// whole number gives its exact integer (2^70 gives 1180591620717411303424)
+// and 0.1 gives "0.1". Infinities read "inf" or "-inf", a NaN "nan".
+std::string round_trip_number(double value);
+
 // The value in decimal with zeros between its sign and its digits up to
 // `width` characters: zero_padded(7, 2) gives "07", zero_padded(123, 2)
 // gives "123".

@@ -204,6 +204,84 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
   }
 }
 
+TEST(RunTest, FormatOptionChoosesTheReportsForm) {
+  FakeFiles files;
+  files.contents["a.log"] = k_alpha_session;
+  const std::string csv =
+      "record,node,times_on,nodes,connect_seconds,dollars,bytes_received,bytes_sent,"
+      "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total\r\n"
+      "hub,,1,1,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100\r\n"
+      "node,ALPHA,1,,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string starts;  // the document's first bytes; the banner for text
+  };
+  const Case cases[] = {
+      {{"--format=csv", "a.log"}, csv},
+      {{"a.log", "--format=csv"}, csv},
+      {{"--format=json", "a.log", "--format=csv"}, csv},  // the last one wins
+      {{"--format=json", "a.log"}, "{\n  \"format\": 1,\n  \"config\": null,\n"},
+      {{"--format=html", "a.log"}, "<!DOCTYPE html>\n"},
+      {{"--format=text", "a.log"}, k_banner + title_start("NONE" + std::string(19, ' '))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const Outcome got = run_with(files, c.arguments);
+    EXPECT_EQ(got.out.substr(0, c.starts.size()), c.starts);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+  }
+  EXPECT_EQ(run_with(files, {"--format=csv", "a.log"}).out, csv);
+  EXPECT_EQ(run_with(files, {"--format=text", "a.log"}).out, run_with(files, {"a.log"}).out);
+}
+
+TEST(RunTest, OtherFormsFailAsTheTextDoesWithoutTheBanner) {
+  FakeFiles files;
+  files.contents["a.log"] = k_alpha_session;
+  files.contents["bad.cfg"] = "dollars=100000\n";
+  for (const char* form : {"--format=csv", "--format=json", "--format=html"}) {
+    SCOPED_TRACE(form);
+    Outcome got = run_with(files, {form, "a.log", "nosuch.log"});
+    EXPECT_EQ(got.out, k_usage + "Error opening log file!\n\n" + k_bel);
+    EXPECT_EQ(got.status, 7);
+    EXPECT_EQ(got.err, "tavrin: nosuch.log: cannot open log file: No such file or directory\n");
+    got = run_with(files, {"/cbad.cfg", form, "a.log"});
+    EXPECT_EQ(got.out, "The dollar value exceeds program limits.\n\n" + k_bel);
+    EXPECT_EQ(got.status, 10);
+    got = run_with(files, {form, "/x", "a.log"});
+    EXPECT_EQ(got.out, "Invalid option: /x\n\n" + k_usage + k_bel);
+    EXPECT_EQ(got.status, 9);
+  }
+}
+
+TEST(RunTest, UnknownFormatIsAnInvalidOption) {
+  const std::string form_hint =
+      ": invalid option: the report's form is written --format=FORM, FORM one of text, csv, "
+      "json and html\n";
+  const std::string plain =
+      ": invalid option (the one option is /c, with a configuration file's path right after the "
+      "letter)\n";
+  struct Case {
+    std::string argument;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--format=xml", form_hint}, {"--format=", form_hint},   {"--format", form_hint},
+      {"--format=CSV", form_hint}, {"--format=csv ", form_hint}, {"--formats=csv", plain},
+      {"--x", plain},              {"-format=csv", plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    FakeFiles files;
+    files.contents["a.log"] = k_alpha_session;
+    const Outcome got = run_with(files, {c.argument, "a.log"});
+    EXPECT_EQ(got.out, k_banner + "Invalid option: " + c.argument + "\n\n" + k_usage + k_bel);
+    EXPECT_EQ(got.status, 9);
+    EXPECT_TRUE(files.finished.empty());
+    EXPECT_EQ(got.err, "tavrin: " + c.argument + c.err);
+  }
+}
+
 TEST(RunTest, FilesThatCannotBeOpenedOrRead) {
   struct Case {
     std::vector<std::string> arguments;

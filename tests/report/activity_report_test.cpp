@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/timestamp.h"
+#include "report/small_run.h"
 
 namespace tavrin {
 namespace {
@@ -19,23 +21,13 @@ std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 Timestamp date(const char* text) { return parse_timestamp(text, 0, 3, 6, -1, -1, -1); }
 
-struct Report {
-  RunConfig config;
-  NodeTable table;
-  RunTotals totals;
-  bool config_read = false;
-  std::string config_path;
-  LocalTime now{14, 5, 4, 2, 92};
-
-  Report() { reset_node_table(table); }
-
-  NodeRecord& add(std::string_view name) {
-    return table[static_cast<std::size_t>(find_or_add_node(table, totals, name, 0))];
-  }
+struct Report : SmallRun {
+  Report() = default;
+  explicit Report(SmallRun run) : SmallRun(std::move(run)) {}
 
   std::string text() const {
     StringSink sink;
-    print_report(sink, ReportInput{config, table, totals, config_read, config_path, now});
+    print_report(sink, input());
     return sink.text();
   }
 
@@ -52,28 +44,7 @@ struct Report {
 };
 
 TEST(PrintReport, WorkedExample) {
-  Report r;
-  r.config.begin = date("03/01/92");
-  r.config.dollars_on = true;
-  r.config.dollars = 250.0;
-  r.config_read = true;
-  r.config_path = "TAVRIN.CFG";
-  r.totals.sessions = 15;
-  r.totals.connect_seconds = 3784;
-  NodeRecord& alpha = r.add("ALPHA");
-  alpha.times_on = 12;
-  alpha.connect_seconds = 3725;
-  alpha.bytes_received = 600;
-  alpha.bytes_sent = 40;
-  alpha.bytes_created = 10;
-  NodeRecord& beta = r.add("BETA42");
-  beta.times_on = 3;
-  beta.connect_seconds = 59;
-  beta.bytes_received = 300;
-  r.totals.bytes_received = 900;
-  r.totals.bytes_sent = 40;
-  r.totals.bytes_created = 10;
-  r.totals.grand_total = 950;
+  const Report r(SmallRun::two_nodes());
 
   const std::string expected =
       k_double_rule +

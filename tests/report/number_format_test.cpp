@@ -97,6 +97,32 @@ TEST(FixedPoint, Table) {
   EXPECT_EQ(render_number(-nan), "nan");
 }
 
+TEST(RoundTripNumber, Table) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1000.0, "1000"},
+      {1234567.5, "1234567.5"},
+      {0.1, "0.1"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {100.0 / 3.0, "33.333333333333336"},
+      {1e-7, "0.0000001"},
+      {1180591620717411303424.0, "1180591620717411303424"},  // 2^70, exactly
+      {1e21, "1000000000000000000000"},
+      {HUGE_VAL, "inf"},
+      {-HUGE_VAL, "-inf"},
+      {std::nan(""), "nan"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(round_trip_number(c.value), c.text) << c.text;
+  // Every digit of the largest double, none lost to a buffer.
+  EXPECT_EQ(round_trip_number(1.7976931348623157e308).size(), 309u);
+  EXPECT_EQ(round_trip_number(5e-324), "0." + std::string(323, '0') + "5");
+}
+
 TEST(ZeroPadded, Table) {
   struct Case {
     std::int64_t value;

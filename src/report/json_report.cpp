@@ -1,0 +1,112 @@
+#include "report/json_report.h"
+
+#include <cmath>
+#include <string>
+
+#include "calendar/timestamp.h"
+#include "report/number_format.h"
+#include "report/report_figures.h"
+#include "report/utf8_text.h"
+
+namespace tavrin {
+
+std::string json_string(std::string_view text) {
+  static constexpr char k_hex[] = "0123456789abcdef";
+  std::string json = "\"";
+  for (const char c : valid_utf8(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': json += "\\\""; break;
+      case '\\': json += "\\\\"; break;
+      case '\n': json += "\\n"; break;
+      case '\r': json += "\\r"; break;
+      case '\t': json += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          json += "\\u00";
+          json += k_hex[byte >> 4];
+          json += k_hex[byte & 0xF];
+        } else {
+          json += c;
+        }
+    }
+  }
+  json += '"';
+  return json;
+}
+
+std::string json_number(double value) {
+  const std::string text = round_trip_number(value);
+  return std::isfinite(value) ? text : "\"" + text + "\"";
+}
+
+namespace {
+
+// Seconds since 01/01/70 as a zone-free ISO 8601 date and time; null for a
+// bound that is not set.
+std::string bound_json(Timestamp bound) {
+  if (bound <= 0) return "null";
+  const CalendarFields f = timestamp_to_calendar(bound);
+  return "\"" + zero_padded(1900 + f.year, 4) + "-" + zero_padded(f.month, 2) + "-" +
+         zero_padded(f.day, 2) + "T" + zero_padded(f.hour, 2) + ":" + zero_padded(f.minute, 2) +
+         ":" + zero_padded(f.second, 2) + "\"";
+}
+
+std::string field(std::string_view name, const std::string& value) {
+  return "\"" + std::string(name) + "\": " + value;
+}
+
+// The byte figures and shares that a node and the hub both carry.
+std::string byte_fields(const ReportFigures& f) {
+  return field("connect_seconds", std::to_string(f.connect_seconds)) + ", " +
+         field("bytes_received", json_number(f.bytes_received)) + ", " +
+         field("bytes_sent", json_number(f.bytes_sent)) + ", " +
+         field("bytes_created", json_number(f.bytes_created)) + ", " +
+         field("bytes_sent_total", json_number(f.bytes_sent_total)) + ", " +
+         field("bytes_total", json_number(f.bytes_total)) + ", " +
+         field("percent_received", json_number(f.percent_received)) + ", " +
+         field("percent_sent", json_number(f.percent_sent)) + ", " +
+         field("percent_total", json_number(f.percent_total));
+}
+
+}  // namespace
+
+void print_json_report(Sink& out, const ReportInput& in) {
+  const RunFigures run = report_figures(in);
+  const bool dollars_on = in.config.dollars_on;
+  const LocalTime& now = in.now;
+  const std::string config =
+      in.config_read ? "{" + field("path", json_string(in.config_path)) + ", " +
+                           field("name", json_string(display_name(in.config_path))) + "}"
+                     : "null";
+  const std::string time = "\"" + zero_padded(1900 + now.year, 4) + "-" +
+                           zero_padded(now.month, 2) + "-" + zero_padded(now.day, 2) + "T" +
+                           zero_padded(now.hour, 2) + ":" + zero_padded(now.minute, 2) + "\"";
+  const std::string hub = "{" + field("sessions", std::to_string(run.hub.times_on)) + ", " +
+                          field("nodes", std::to_string(run.node_count)) + ", " +
+                          byte_fields(run.hub) + "}";
+
+  std::string json = "{\n";
+  json += "  " + field("format", std::to_string(k_json_format_version)) + ",\n";
+  json += "  " + field("config", config) + ",\n";
+  json += "  " + field("time", time) + ",\n";
+  json += "  " + field("start", bound_json(in.config.begin)) + ",\n";
+  json += "  " + field("end", bound_json(in.config.end)) + ",\n";
+  json += "  " + field("dollars", dollars_on ? json_number(in.config.dollars) : "null") + ",\n";
+  json += "  " + field("hub", hub) + ",\n";
+  json += "  \"nodes\": [";
+  const char* separator = "\n";
+  for (const ReportFigures& node : run.nodes) {
+    json += separator;
+    json += "    {" + field("name", json_string(node.name)) + ", " +
+            field("times_on", std::to_string(node.times_on)) + ", " +
+            field("dollars", dollars_on ? json_number(node.dollars) : "null") + ", " +
+            byte_fields(node) + "}";
+    separator = ",\n";
+  }
+  json += run.nodes.empty() ? "]\n" : "\n  ]\n";
+  json += "}\n";
+  out.write(json);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,49 @@
+// The figures of the report as numbers: what the text report prints, before
+// any rounding or layout, for the forms that carry them raw (CSV, JSON, the
+// web page). Each value is computed exactly as the text report computes the
+// one it prints, in the same order of operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/activity_report.h"
+
+namespace tavrin {
+
+// `part` / `grand_total` * `scale`, the division first; 0 when the grand
+// total is 0, so that an empty run shows no division by zero.
+double share(double part, double grand_total, double scale);
+
+// One line of figures: a node, or the hub's totals. The shares are of the
+// hub's grand total of bytes.
+struct ReportFigures {
+  std::string_view name;  // the node's name; empty for the hub
+  std::uint64_t times_on = 0;  // the hub: its sessions
+  std::int32_t connect_seconds = 0;  // signed sum of session durations
+  double bytes_received = 0.0;
+  double bytes_sent = 0.0;  // sent, created bytes apart
+  double bytes_created = 0.0;
+  double bytes_sent_total = 0.0;  // sent + created: the report's "Bytes Sent"
+  double bytes_total = 0.0;  // (received + sent) + created
+  double percent_received = 0.0;
+  double percent_sent = 0.0;  // of bytes_sent_total
+  double percent_total = 0.0;
+  double dollars = 0.0;  // the node's share of the amount; the hub: the amount
+};
+
+struct RunFigures {
+  ReportFigures hub;
+  std::int16_t node_count = 0;
+  std::vector<ReportFigures> nodes;  // in report order
+};
+
+RunFigures report_figures(const ReportInput& input);
+
+// A configured bound as the text report shows it, MM/DD/YY; empty when the
+// bound is not set (0 or less).
+std::string bound_date_text(Timestamp bound);
+
+}  // namespace tavrin

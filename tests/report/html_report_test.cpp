@@ -1,0 +1,143 @@
+#include "report/html_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report/small_run.h"
+
+namespace tavrin {
+namespace {
+
+std::string html(const SmallRun& run) {
+  StringSink sink;
+  print_html_report(sink, run.input());
+  return sink.text();
+}
+
+// The page from its body on; the head before it is fixed text.
+std::string body(const std::string& page) {
+  const std::size_t at = page.find("<body>\n");
+  return at == std::string::npos ? page : page.substr(at);
+}
+
+TEST(HtmlReport, SelfContainedPage) {
+  const std::string page = html(SmallRun::two_nodes());
+  EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");
+  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(page.find("@media (prefers-color-scheme: dark)"), std::string::npos);
+  EXPECT_NE(page.find("@media print"), std::string::npos);
+  // Nothing that runs or fetches: no script, no link, no source, no URL.
+  for (const char* word : {"<script", "<link", "src=", "href=", "url(", "@import", "http:"}) {
+    EXPECT_EQ(page.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(HtmlReport, WholeBodyOfASmallRun) {
+  EXPECT_EQ(
+      body(html(SmallRun::two_nodes())),
+      "<body>\n"
+      "<h1>HUB Activity</h1>\n<dl>\n"
+      "<dt>Configuration</dt><dd>TAVRIN.CFG</dd>\n"
+      "<dt>Printed</dt><dd>14:05 on 04/02/92</dd>\n"
+      "<dt>Start date</dt><dd>03/01/92</dd>\n"
+      "<dt>End date</dt><dd>none</dd>\n"
+      "<dt>Dollars</dt><dd>$250.00</dd>\n"
+      "<dt>Sessions</dt><dd>15</dd>\n"
+      "<dt>Nodes</dt><dd>2</dd>\n"
+      "<dt>Connect time</dt><dd>01:03 (HH:MM)</dd>\n</dl>\n"
+      "<h2>Nodes</h2>\n<table>\n"
+      "<thead><tr><th>Node</th><th>Times on</th><th>Time HH:MM</th><th>Dollars</th>"
+      "<th>Bytes received</th><th>Bytes sent</th><th>Total bytes</th><th>% received</th>"
+      "<th>% sent</th><th>% of total</th></tr></thead>\n<tbody>\n"
+      "<tr><td>ALPHA</td><td>12</td><td>01:02</td><td>$171.05</td><td>600</td><td>50</td>"
+      "<td>650</td><td>63.1579%</td><td>5.2632%</td><td>68.4211%</td></tr>\n"
+      "<tr><td>BETA42</td><td>3</td><td>00:00</td><td>$78.95</td><td>300</td><td>0</td>"
+      "<td>300</td><td>31.5789%</td><td>0.0000%</td><td>31.5789%</td></tr>\n"
+      "</tbody>\n<tfoot>\n"
+      "<tr><td>HUB</td><td>15</td><td>01:03</td><td>$250.00</td><td>900</td><td>50</td>"
+      "<td>950</td><td></td><td></td><td></td></tr>\n"
+      "</tfoot>\n</table>\n"
+      "<section>\n<h2>Share of the bytes</h2>\n"
+      "<svg class=\"chart\" width=\"630\" height=\"48\" "
+      "role=\"img\">\n"
+      "<g><title>ALPHA: 68.4211%</title><text x=\"0\" y=\"17\">ALPHA</text>"
+      "<rect class=\"track\" shape-rendering=\"crispEdges\" x=\"100\" y=\"4\" width=\"400\" "
+      "height=\"16\"/><rect class=\"bytes\" shape-rendering=\"crispEdges\" x=\"100\" y=\"4\" "
+      "width=\"273.6842105263158\" height=\"16\"/><text x=\"508\" y=\"17\">68.4211%</text></g>\n"
+      "<g><title>BETA42: 31.5789%</title><text x=\"0\" y=\"41\">BETA42</text>"
+      "<rect class=\"track\" shape-rendering=\"crispEdges\" x=\"100\" y=\"28\" width=\"400\" "
+      "height=\"16\"/><rect class=\"bytes\" shape-rendering=\"crispEdges\" x=\"100\" y=\"28\" "
+      "width=\"126.3157894736842\" height=\"16\"/><text x=\"508\" y=\"41\">31.5789%</text></g>\n"
+      "</svg>\n</section>\n"
+      "<section>\n<h2>Share of the dollars</h2>\n"
+      "<svg class=\"chart\" width=\"630\" height=\"48\" "
+      "role=\"img\">\n"
+      "<g><title>ALPHA: $171.05</title><text x=\"0\" y=\"17\">ALPHA</text>"
+      "<rect class=\"track\" shape-rendering=\"crispEdges\" x=\"100\" y=\"4\" width=\"400\" "
+      "height=\"16\"/><rect class=\"dollars\" shape-rendering=\"crispEdges\" x=\"100\" y=\"4\" "
+      "width=\"273.6842105263158\" height=\"16\"/><text x=\"508\" y=\"17\">$171.05</text></g>\n"
+      "<g><title>BETA42: $78.95</title><text x=\"0\" y=\"41\">BETA42</text>"
+      "<rect class=\"track\" shape-rendering=\"crispEdges\" x=\"100\" y=\"28\" width=\"400\" "
+      "height=\"16\"/><rect class=\"dollars\" shape-rendering=\"crispEdges\" x=\"100\" y=\"28\" "
+      "width=\"126.3157894736842\" height=\"16\"/><text x=\"508\" y=\"41\">$78.95</text></g>\n"
+      "</svg>\n</section>\n"
+      "</body>\n</html>\n");
+}
+
+TEST(HtmlReport, EmptyRunHasNoBarsAndNoDollarChart) {
+  const std::string page = body(html(SmallRun()));
+  EXPECT_NE(page.find("<dt>Configuration</dt><dd>none</dd>\n"), std::string::npos);
+  EXPECT_EQ(page.find("Start date"), std::string::npos);
+  EXPECT_NE(page.find("<h2>Share of the bytes</h2>\n<p>No node was counted.</p>\n"),
+            std::string::npos);
+  EXPECT_EQ(page.find("dollars"), std::string::npos);
+  EXPECT_EQ(page.find("<svg"), std::string::npos);
+}
+
+TEST(HtmlReport, BarsStayWithinTheirTrack) {
+  SmallRun run;
+  NodeRecord& a = run.add("A");
+  a.bytes_received = 1.0;
+  run.add("B").bytes_received = 1e308;
+  run.totals.grand_total = 0.5;  // shares of 200 per cent and of infinity
+  const std::string page = html(run);
+  EXPECT_NE(page.find("<rect class=\"bytes\" shape-rendering=\"crispEdges\" x=\"100\" y=\"4\" "
+                      "width=\"400\""),
+            std::string::npos);
+  EXPECT_NE(page.find("<rect class=\"bytes\" shape-rendering=\"crispEdges\" x=\"100\" y=\"28\" "
+                      "width=\"0\""),
+            std::string::npos);
+}
+
+TEST(HtmlReport, EveryInputTextIsEscaped) {
+  struct Case {
+    std::string text;
+    std::string html;
+  };
+  const Case cases[] = {
+      {"ALPHA", "ALPHA"},
+      {"<b>&amp;</b>", "&lt;b&gt;&amp;amp;&lt;/b&gt;"},
+      {"a\"b'c", "a&quot;b&#39;c"},
+      {"line\nfeed\x7f", "line\xE2\x90\x8A" "feed\xE2\x90\xA1"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"caf\xE9", "caf\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(html_text(c.text), c.html) << c.text;
+
+  SmallRun run;
+  run.config_read = true;
+  run.config_path = "<script>x</script>\n\xE9";
+  run.add("<&>");
+  const std::string page = html(run);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("<&>"), std::string::npos);
+  EXPECT_NE(page.find("<dd>&lt;script&gt;x&lt;/script&gt;\xE2\x90\x8A\xEF\xBF\xBD</dd>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>&lt;&amp;&gt;</td>"), std::string::npos);
+  EXPECT_NE(page.find("<title>&lt;&amp;&gt;: 0.0000%</title><text x=\"0\" y=\"17\">&lt;&amp;&gt;"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrin

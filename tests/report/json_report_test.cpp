@@ -1,0 +1,124 @@
+#include "report/json_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "report/small_run.h"
+
+namespace tavrin {
+namespace {
+
+std::string json(const SmallRun& run) {
+  StringSink sink;
+  print_json_report(sink, run.input());
+  return sink.text();
+}
+
+TEST(JsonReport, WholeTextOfASmallRun) {
+  SmallRun run = SmallRun::two_nodes();
+  run.config.end = parse_timestamp("03/31/92 23:59:59", 0, 3, 6, 9, 12, 15);
+  EXPECT_EQ(json(run),
+            "{\n"
+            "  \"format\": 1,\n"
+            "  \"config\": {\"path\": \"TAVRIN.CFG\", \"name\": \"TAVRIN.CFG\"},\n"
+            "  \"time\": \"1992-04-02T14:05\",\n"
+            "  \"start\": \"1992-03-01T00:00:00\",\n"
+            "  \"end\": \"1992-03-31T23:59:59\",\n"
+            "  \"dollars\": 250,\n"
+            "  \"hub\": {\"sessions\": 15, \"nodes\": 2, \"connect_seconds\": 3784, "
+            "\"bytes_received\": 900, \"bytes_sent\": 40, \"bytes_created\": 10, "
+            "\"bytes_sent_total\": 50, \"bytes_total\": 950, "
+            "\"percent_received\": 94.73684210526315, \"percent_sent\": 5.263157894736842, "
+            "\"percent_total\": 100},\n"
+            "  \"nodes\": [\n"
+            "    {\"name\": \"ALPHA\", \"times_on\": 12, \"dollars\": 171.05263157894737, "
+            "\"connect_seconds\": 3725, \"bytes_received\": 600, \"bytes_sent\": 40, "
+            "\"bytes_created\": 10, \"bytes_sent_total\": 50, \"bytes_total\": 650, "
+            "\"percent_received\": 63.1578947368421, \"percent_sent\": 5.263157894736842, "
+            "\"percent_total\": 68.42105263157895},\n"
+            "    {\"name\": \"BETA42\", \"times_on\": 3, \"dollars\": 78.94736842105263, "
+            "\"connect_seconds\": 59, \"bytes_received\": 300, \"bytes_sent\": 0, "
+            "\"bytes_created\": 0, \"bytes_sent_total\": 0, \"bytes_total\": 300, "
+            "\"percent_received\": 31.57894736842105, \"percent_sent\": 0, "
+            "\"percent_total\": 31.57894736842105}\n"
+            "  ]\n"
+            "}\n");
+}
+
+TEST(JsonReport, EmptyRunWithoutConfiguration) {
+  SmallRun run;
+  run.now = LocalTime{0, 7, 12, 31, 126};
+  EXPECT_EQ(json(run),
+            "{\n"
+            "  \"format\": 1,\n"
+            "  \"config\": null,\n"
+            "  \"time\": \"2026-12-31T00:07\",\n"
+            "  \"start\": null,\n"
+            "  \"end\": null,\n"
+            "  \"dollars\": null,\n"
+            "  \"hub\": {\"sessions\": 0, \"nodes\": 0, \"connect_seconds\": 0, "
+            "\"bytes_received\": 0, \"bytes_sent\": 0, \"bytes_created\": 0, "
+            "\"bytes_sent_total\": 0, \"bytes_total\": 0, \"percent_received\": 0, "
+            "\"percent_sent\": 0, \"percent_total\": 0},\n"
+            "  \"nodes\": []\n"
+            "}\n");
+}
+
+TEST(JsonReport, StringsAreValidJsonWhateverTheBytes) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"ALPHA", "\"ALPHA\""},
+      {"", "\"\""},
+      {"a \"b\" c\\d", "\"a \\\"b\\\" c\\\\d\""},
+      {"line\nfeed\r\ttab", "\"line\\nfeed\\r\\ttab\""},
+      {std::string("nul\0\x01\x1f\x7f", 7), "\"nul\\u0000\\u0001\\u001f\x7f\""},
+      {"<&>,'", "\"<&>,'\""},
+      {"caf\xC3\xA9", "\"caf\xC3\xA9\""},  // UTF-8 kept
+      {"caf\xE9.cfg", "\"caf\xEF\xBF\xBD.cfg\""},  // a Latin-1 byte: U+FFFD
+      {"\xFE\xFE", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.text;
+}
+
+TEST(JsonReport, HostilePathAndNames) {
+  SmallRun run;
+  run.config_read = true;
+  run.config_path = "dir \"x\"\\sub\n/h\xE9.cfg";
+  run.add("A\"B");
+  const std::string text = json(run);
+  EXPECT_NE(text.find("\"config\": {\"path\": \"dir \\\"x\\\"\\\\sub\\n/h\xEF\xBF\xBD.cfg\", "
+                      "\"name\": \"H\xEF\xBF\xBD.CFG\"},\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("{\"name\": \"A\\\"B\", "), std::string::npos) << text;
+}
+
+TEST(JsonReport, NumbersReadBackAsTheSameDouble) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    std::string json;
+  };
+  const Case cases[] = {
+      {0.0, "0"},
+      {650.0, "650"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {9007199254740993.0, "9007199254740992"},
+      {1e21, "1000000000000000000000"},
+      {123456789012345678901234.0, "123456789012345685803008"},
+      {inf, "\"inf\""},
+      {-inf, "\"-inf\""},
+      {std::nan(""), "\"nan\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_number(c.value), c.json) << c.value;
+}
+
+}  // namespace
+}  // namespace tavrin
