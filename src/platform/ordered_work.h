@@ -14,6 +14,13 @@
 // past the limit: it fills one while another waits to be taken.
 // A thread waits only where it must and is woken only when it can go on; a
 // batch freed goes to the task due soonest of those held back by the limit.
+//
+// Running short of memory never ends the work: the first batches are made
+// with the queue (its constructor throws std::bad_alloc when even they cannot
+// be), and they are kept for the task due. When no further batch can be
+// made, the limit falls to the batches there are, and tasks ahead of the one
+// due wait for one to be freed; at worst the tasks run one after the other
+// on the kept batches.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -54,7 +62,13 @@ class OrderedBatches {
       : take_(std::move(take)),
         slots_(std::max<std::size_t>(window, 1)),
         batch_limit_(std::max<std::size_t>(batch_limit, 2)),
-        due_(first) {}
+        due_(first) {
+    made_.reserve(batch_limit_ + k_kept + 2);
+    for (std::size_t i = 0; i < k_kept; ++i) {
+      made_.push_back(std::make_unique<Batch>());
+      free_.push_back(made_.back().get());
+    }
+  }
   OrderedBatches(const OrderedBatches&) = delete;
   OrderedBatches& operator=(const OrderedBatches&) = delete;
 
@@ -159,7 +173,7 @@ class OrderedBatches {
           failure = std::current_exception();
         }
         lock.lock();
-        free_.push_back(batch);
+        release(batch);
         if (!go_on) end(failure);
         continue;
       }
@@ -187,8 +201,12 @@ class OrderedBatches {
     for (;;) {
       if (ended_) return nullptr;
       // The task due takes its batches as it hands them in, or finds
-      // another thread taking them.
-      if (task == due_ ? s.batches.size() < 2 : out_ < batch_limit_) break;
+      // another thread taking them; it alone may use the kept batches.
+      if (task == due_) {
+        if (s.batches.size() < 2 && (!free_.empty() || make_batch())) break;
+      } else if (out_ < batch_limit_ && (free_.size() > k_kept || make_batch())) {
+        break;
+      }
       const bool held_back = task != due_;
       if (held_back) {
         s.held_back = true;
@@ -201,13 +219,38 @@ class OrderedBatches {
       }
     }
     ++out_;
-    if (free_.empty()) {
-      made_.push_back(std::make_unique<Batch>());
-      return made_.back().get();
-    }
     Batch* batch = free_.back();
     free_.pop_back();
     return batch;
+  }
+
+  // Adds a batch to the free ones, unless memory has run short; then the
+  // limit falls to the batches there are, and none is made again.
+  bool make_batch() {
+    if (!can_make_) return false;
+    try {
+      auto batch = std::make_unique<Batch>();
+      made_.push_back(std::move(batch));
+    } catch (const std::bad_alloc&) {
+      can_make_ = false;
+      batch_limit_ = std::max<std::size_t>(std::min(batch_limit_, out_), 1);
+      return false;
+    }
+    free_.push_back(made_.back().get());
+    return true;
+  }
+
+  // A batch taken goes back to the free ones, and to a thread that waits
+  // for one when no more can be made.
+  void release(Batch* batch) {
+    free_.push_back(batch);
+    if (can_make_) return;
+    changed();
+    Slot& due = slot(due_);
+    if (due.waiting > 0) due.cv.notify_all();
+    if (held_back_ > 0) {
+      if (Slot* first = first_held_back()) first->cv.notify_all();
+    }
   }
 
   // Ends the work, with `failure` unless an earlier one stands.
@@ -256,6 +299,7 @@ class OrderedBatches {
   }
 
   static constexpr int k_looks = 50;
+  static constexpr std::size_t k_kept = 2;  // batches made first, kept for the task due
 
   Take take_;
   std::mutex mutex_;
@@ -265,6 +309,7 @@ class OrderedBatches {
   std::size_t batch_limit_;
   std::vector<std::unique_ptr<Batch>> made_;
   std::vector<Batch*> free_;
+  bool can_make_ = true;  // false once a batch could not be made
   std::size_t due_;  // the task whose batches are taken next
   std::size_t out_ = 0;  // batches given to tasks, not yet taken
   std::size_t task_count_ = static_cast<std::size_t>(-1);
