@@ -28,7 +28,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -62,8 +61,13 @@ class OrderedBatches {
       : take_(std::move(take)),
         slots_(std::max<std::size_t>(window, 1)),
         batch_limit_(std::max<std::size_t>(batch_limit, 2)),
+        most_(batch_limit_ + k_kept + 4),
         due_(first) {
-    made_.reserve(batch_limit_ + k_kept + 2);
+    // Everything the work keeps track of is made here, as big as it can
+    // ever get: while the work runs, only batches are made.
+    made_.reserve(most_);
+    free_.reserve(most_);
+    for (Slot& s : slots_) s.batches.reserve(most_);
     for (std::size_t i = 0; i < k_kept; ++i) {
       made_.push_back(std::make_unique<Batch>());
       free_.push_back(made_.back().get());
@@ -135,8 +139,27 @@ class OrderedBatches {
   }
 
  private:
+  // Batches in the order handed in, in room made beforehand.
+  class BatchRing {
+   public:
+    void reserve(std::size_t size) { ring_.resize(size); }
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    Batch* front() const { return ring_[head_]; }
+    void push_back(Batch* batch) { ring_[(head_ + count_++) % ring_.size()] = batch; }
+    void pop_front() {
+      head_ = (head_ + 1) % ring_.size();
+      --count_;
+    }
+
+   private:
+    std::vector<Batch*> ring_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+  };
+
   struct Slot {
-    std::deque<Batch*> batches;  // handed in, not yet taken
+    BatchRing batches;  // handed in, not yet taken
     bool finished = false;
     std::exception_ptr failure;
     std::condition_variable cv;  // the threads of the slot's tasks wait here
@@ -229,6 +252,7 @@ class OrderedBatches {
   bool make_batch() {
     if (!can_make_) return false;
     try {
+      if (made_.size() == most_) throw std::bad_alloc();
       auto batch = std::make_unique<Batch>();
       made_.push_back(std::move(batch));
     } catch (const std::bad_alloc&) {
@@ -307,6 +331,7 @@ class OrderedBatches {
   std::condition_variable done_cv_;
   std::vector<Slot> slots_;  // task t uses slot t % size, from its start to its last batch taken
   std::size_t batch_limit_;
+  std::size_t most_;  // the most batches there can be: the limit, the kept ones, the task due's excess
   std::vector<std::unique_ptr<Batch>> made_;
   std::vector<Batch*> free_;
   bool can_make_ = true;  // false once a batch could not be made
