@@ -17,6 +17,7 @@
 #include "driver/fatal_error.h"
 #include "platform/failing_source.h"
 #include "platform/kernel_form_choice.h"
+#include "platform/resized_file.h"
 #include "platform/scan_kernels.h"
 #include "platform/uneven_source.h"
 
@@ -1065,6 +1066,54 @@ TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
               << "fail at " << fail_at << ", range " << range << (pipe ? ", pipe" : "");
         }
       }
+    }
+  }
+}
+
+// A log cut short after it was opened (rotated by copying and truncating
+// it) fails where the reading meets its new end, after every line before
+// it, at every thread count: at its start, at a range's boundary (inside a
+// line and after one), inside a range and in the last range.
+TEST(ReadLogWithThreads, AFileThatShrankFailsWhereItEnds) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;  // 255 bytes a session
+  const std::size_t range = 1000;
+  const std::size_t line_end_at_boundary = text.find('\n', 2 * range - 60) + 1;
+  for (const std::size_t held : {std::size_t{0}, range, 2 * range, line_end_at_boundary,
+                                 std::size_t{2500}, text.size() - 30}) {
+    const std::string_view bytes(text.data(), held);
+    ResizedFile alone(bytes, text.size());
+    const std::string expected = outcome(RunConfig{}, alone, with_threads(1));
+    const std::string failure = "read failure: the file shrank while it was read: it held " +
+                                std::to_string(text.size()) + " bytes when opened and ended after " +
+                                std::to_string(held);
+    EXPECT_NE(expected.find(failure), std::string::npos) << held << ":\n" << expected;
+    // Every whole line before the end is counted, as in the file read whole.
+    const std::size_t whole_lines = bytes.rfind('\n') + 1;
+    MemorySource prefix(bytes.substr(0, held == 0 ? 0 : whole_lines));
+    const std::string counted = outcome(RunConfig{}, prefix, with_threads(1));
+    EXPECT_EQ(expected.substr(0, expected.find("open ")), counted.substr(0, counted.find("open "))) << held;
+    LogReading reading = with_threads(3);
+    reading.range_size = range;
+    ResizedFile file(bytes, text.size());
+    EXPECT_EQ(outcome(RunConfig{}, file, reading), expected) << "held " << held;
+  }
+}
+
+// A log still being written when it is read is read to the end it has when
+// the reading gets there, by every thread count, past the size it had when
+// it was opened: at 0, in the middle of a line and at a range's end.
+TEST(ReadLogWithThreads, AFileThatGrewIsReadToItsEnd) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;
+  MemorySource whole(text);
+  const std::string expected = outcome(RunConfig{}, whole, with_threads(1));
+  for (const std::size_t opened : {std::size_t{0}, std::size_t{10}, std::size_t{1000}, std::size_t{4321}}) {
+    for (const std::size_t threads : {1, 3, 8}) {
+      LogReading reading = with_threads(threads);
+      reading.range_size = 1000;
+      ResizedFile file(text, opened);
+      EXPECT_EQ(outcome(RunConfig{}, file, reading), expected) << "opened at " << opened << ", " << threads << " threads";
     }
   }
 }
