@@ -1070,6 +1070,42 @@ TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
   }
 }
 
+// A line is counted in pieces of 80 characters, its line feed one of them
+// (carriage returns are not): a line of exactly 80 characters counts as
+// two, wherever it stands, and the error after it carries the higher line
+// number. Read in blocks of every kind and by several threads alike.
+TEST(ReadLog, LinesCountInPiecesOfEighty) {
+  struct Case {
+    std::vector<std::size_t> lengths;  // the characters of the lines before the error
+    const char* ending;
+    std::int64_t line;  // where the error is reported
+  };
+  const Case cases[] = {
+      {{80}, "\n", 3},          {{1, 80}, "\n", 4},       {{5, 5, 5, 80, 5}, "\n", 7},
+      {{1, 80, 80}, "\n", 6},   {{1, 79}, "\n", 3},       {{1, 81}, "\n", 4},
+      {{1, 159}, "\n", 4},      {{1, 160}, "\n", 5},      {{1, 161}, "\n", 5},
+      {{1, 80}, "\r\n", 4},     {{1, 79, 80, 79}, "\r\n", 6},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::size_t length : c.lengths) text += std::string(length, '-') + c.ending;
+    text += complete("10:00");
+    const std::string name = testing::PrintToString(c.lengths) + (c.ending[0] == '\r' ? " cr lf" : "");
+    for (const std::size_t block : k_some_block_sizes) {
+      Log log;
+      EXPECT_EQ(log.fatal(text, block), std::make_pair(3, c.line)) << name << ", block " << block;
+    }
+    for (const std::size_t range : {1, 7, 81, 100}) {
+      LogReading reading = with_threads(3);
+      reading.range_size = range;
+      MemorySource file(text);
+      const std::string ended = outcome(RunConfig{}, file, reading);
+      EXPECT_NE(ended.find("fatal error 3 at line " + std::to_string(c.line) + ":"), std::string::npos)
+          << name << ", range " << range << ":\n" << ended;
+    }
+  }
+}
+
 // A log cut short after it was opened (rotated by copying and truncating
 // it) fails where the reading meets its new end, after every line before
 // it, at every thread count: at its start, at a range's boundary (inside a
