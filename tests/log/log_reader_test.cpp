@@ -474,6 +474,44 @@ TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
   }
 }
 
+// An amount is read within its own piece: digits that reach the end of an
+// 80-character piece and go on in the next one count only as far as the
+// piece goes, for each of the three amounts.
+TEST(ReadLog, AnAmountEndsWithItsPiece) {
+  struct Case {
+    const char* in_piece;  // the amount's characters up to the 80th
+    const char* after;     // what follows in the next piece
+    double amount;
+  };
+  const Case cases[] = {
+      {"7", "0000", 7},         {"12345", "678", 12345},    {"123456789", "1", 123456789},
+      {"12.", "5", 12},         {"1.2", "34", 1.2},         {"", "42", 0},
+  };
+  const std::string heads[] = {
+      stamp(15, 0) + std::string(12, ' ') + "ALPHA Packet Received from : ",
+      stamp(15, 0) + "  Packet Successfully Created (",
+      stamp(15, 0) + "  Packet Successfully Sent (",
+  };
+  for (const Case& c : cases) {
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+      std::string line = heads[kind];
+      line.resize(80 - std::string_view(c.in_piece).size(), ' ');
+      line += c.in_piece;
+      ASSERT_EQ(line.size(), 80u);
+      line += std::string(c.after) + " bytes\n";
+      const std::string text = started("10:00") + (kind == 0 ? line : received("ALPHA", "0") + line) +
+                               complete("10:05");
+      for (const std::size_t block : k_some_block_sizes) {
+        Log log;
+        log.read(text, block);
+        const Tally alpha = log.node("ALPHA");
+        const double got = kind == 0 ? alpha.received : kind == 1 ? alpha.created : alpha.sent;
+        EXPECT_EQ(got, c.amount) << heads[kind] << c.in_piece << "|" << c.after << ", block " << block;
+      }
+    }
+  }
+}
+
 TEST(ReadLog, SessionSpanningTwoFiles) {
   Log log;
   log.read(started("10:00") + received("ALPHA", "250"));
