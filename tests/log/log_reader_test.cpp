@@ -626,6 +626,31 @@ TEST(ReadLog, SessionsWithoutAPacket) {
   EXPECT_EQ(spanning.diagnostics.text(), "");
 }
 
+// Only a session that completes before it starts is warned of: one that
+// completes in the minute it started, or later, is not; one a minute early,
+// or a day early at the same time of day, is.
+TEST(ReadLog, OnlyANegativeConnectTimeIsWarnedOf) {
+  struct Case {
+    const char* start;
+    const char* end;
+    int end_day;
+    std::int32_t connect;  // seconds
+    std::size_t warned;
+  };
+  const Case cases[] = {
+      {"10:00", "10:00", 15, 0, 0},     {"10:00", "10:01", 15, 60, 0},
+      {"23:59", "00:00", 16, 60, 0},    {"10:00", "09:59", 15, -60, 1},
+      {"10:00", "10:00", 14, -86400, 1},
+  };
+  for (const Case& c : cases) {
+    WarnedLog log;
+    log.read(started(c.start) + received("ALPHA", "1") + complete(c.end, c.end_day));
+    EXPECT_EQ(log.node("ALPHA").connect_seconds, c.connect) << c.start << " to " << c.end;
+    EXPECT_EQ(log.diagnostics.count(WarningKind::NegativeConnectTime), c.warned) << c.start << " to " << c.end;
+    EXPECT_EQ(log.diagnostics.text().empty(), c.warned == 0) << log.diagnostics.text();
+  }
+}
+
 TEST(ReadLog, NegativeConnectTimesAndEarlyYears) {
   WarnedLog log;
   log.read(k_standard_session + started("11:00") + received("ALPHA", "1") + complete("10:48") +
