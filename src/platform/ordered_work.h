@@ -118,7 +118,7 @@ class OrderedBatches {
     if (complete()) done_cv_.notify_all();
   }
 
-  // Ends the work with `failure` (a thread ran out of memory).
+  // Ends the work with `failure`, which came from outside any task.
   void abandon(std::exception_ptr failure) {
     std::lock_guard<std::mutex> lock(mutex_);
     end(failure);
