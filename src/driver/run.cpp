@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -119,6 +120,11 @@ void read_opened(Platform& platform, RunState& state, ByteSource& file, const st
   } catch (const ReadFailure& failure) {
     print_usage(platform.out);
     throw file_error(role, path, "cannot read", failure.what());
+  } catch (const std::bad_alloc&) {
+    // Not even one thread had the memory to read the file; what it took is
+    // free again for the message.
+    print_usage(platform.out);
+    throw file_error(role, path, "cannot read", "out of memory");
   } catch (FatalError& error) {
     error.set_path(path);
     throw;

@@ -8,6 +8,8 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -467,47 +469,75 @@ class QueueOutput : public EventOutput {
   std::size_t task_;
 };
 
-// One worker thread: takes segment after segment and scans it into the queue.
-void scan_segments(TextSegments& segments, EventQueue& queue, const LogReading& reading) {
+// What one thread reads segments with, made before it takes one, so that a
+// thread that finds too little memory for them leaves its share to others.
+struct SegmentScanner {
+  SegmentReader reader;
+  PieceReader pieces;
+  EventScanner scanner;
+  SegmentScanner(TextSegments& segments, const LogReading& reading)
+      : pieces(reader, reading.block_size, &event_marks()) {
+    segments.prepare(reader);
+  }
+};
+
+// Takes segment after segment and scans it into the queue.
+void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& own) {
   try {
-    SegmentReader reader;
-    PieceReader pieces(reader, reading.block_size, &event_marks());
-    EventScanner scanner;
     for (;;) {
       std::size_t task = 0;
-      if (!segments.next(reader, task)) {
+      if (!segments.next(own.reader, task)) {
         queue.set_task_count(segments.count());
         return;
       }
       EventBatch* batch = queue.start(task);
       if (batch == nullptr) return;
-      pieces.restart();
+      own.pieces.restart();
       QueueOutput output(queue, task);
-      scanner.scan(pieces, batch, output);
+      own.scanner.scan(own.pieces, batch, output);
     }
   } catch (const Stopped&) {
   } catch (...) {
-    // Nothing of the log: memory or threads ran out. The accounting stops.
+    // Nothing of the log: the accounting stops.
     queue.abandon(std::current_exception());
   }
 }
 
-// Reads the segments from `first` on with `threads` threads, this one
+// A helper thread; without the memory for its readers it takes no segment.
+void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading) {
+  std::unique_ptr<SegmentScanner> own;
+  try {
+    own = std::make_unique<SegmentScanner>(segments, reading);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  scan_segments(segments, queue, *own);
+}
+
+// Reads the segments from `first` on with up to `threads` threads, this one
 // among them; the accounting is done in order by whichever thread hands in
-// the batch that is due.
-void read_together(TextSegments& segments, std::size_t first, std::size_t threads,
-                   const LogReading& reading, LogPass& pass) {
+// the batch that is due. False, with nothing read, when there is not the
+// memory for the queue of their events.
+bool read_together(TextSegments& segments, std::size_t first, std::size_t threads,
+                   const LogReading& reading, SegmentScanner& own, LogPass& pass) {
   // Room for the events of every segment under way, so that a thread seldom
   // waits inside one: a megabyte of an ordinary log holds 7000 events, four
   // batches; one of nothing but events eight times as many.
   const std::size_t batch_limit = std::min(24 * threads, k_batch_memory / sizeof(EventBatch));
   const std::size_t window = std::max<std::size_t>(1, std::min(2 * threads, batch_limit / 6));
-  EventQueue queue(first, window, batch_limit, [&pass](EventBatch& batch) {
-    pass.take(batch);
-    return !pass.text_ended();
-  });
-  if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
+  std::unique_ptr<EventQueue> made;
   std::vector<std::thread> helpers;
+  try {
+    made = std::make_unique<EventQueue>(first, window, batch_limit, [&pass](EventBatch& batch) {
+      pass.take(batch);
+      return !pass.text_ended();
+    });
+    helpers.reserve(threads);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  EventQueue& queue = *made;
+  if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
   struct Join {
     EventQueue& queue;
     std::vector<std::thread>& helpers;
@@ -518,46 +548,69 @@ void read_together(TextSegments& segments, std::size_t first, std::size_t thread
   } join{queue, helpers};
   try {
     for (std::size_t i = 1; i < threads; ++i) {
-      helpers.emplace_back(scan_segments, std::ref(segments), std::ref(queue), std::cref(reading));
+      helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading));
     }
   } catch (const std::system_error&) {
     // Fewer threads than asked for: the work is shared among those there are.
+  } catch (const std::bad_alloc&) {
   }
-  scan_segments(segments, queue, reading);
+  scan_segments(segments, queue, own);
   queue.finish();
+  return true;
 }
 
-// Reads the log to its end, or to its 0x1A, into `pass`.
+// Reads the segments that are left one after the other on this thread.
+void read_segments_alone(TextSegments& segments, SegmentScanner& own, LogPass& pass) {
+  std::size_t index = 0;
+  while (!pass.text_ended() && segments.next(own.reader, index)) {
+    own.pieces.restart();
+    read_alone(own.pieces, pass);
+  }
+}
+
+// Reads the log to its end, or to its 0x1A, into `pass`. Where memory runs
+// short for the threads, fewer do the work, down to this thread alone;
+// where the memory for reading alone is missing too, std::bad_alloc.
 void read_into(ByteSource& file, const LogReading& reading, LogPass& pass) {
   const std::size_t threads = reading.threads;
   const PositionalSource* positional = file.positional();
-  if (threads <= 1 || (positional != nullptr && positional->size() < reading.threads_from)) {
-    PieceReader pieces(file, reading.block_size, &event_marks());
+  auto read_whole = [&] {
+    SizeCheckedSource checked(file);
+    PieceReader pieces(checked, reading.block_size, &event_marks());
     read_alone(pieces, pass);
-    return;
+  };
+  if (threads <= 1 || (positional != nullptr && positional->size() < reading.threads_from)) {
+    return read_whole();
   }
-  TextSegments segments(file, reading.range_size, reading.stream_block);
+  std::unique_ptr<TextSegments> cut;
+  std::unique_ptr<SegmentScanner> own;
+  try {
+    cut = std::make_unique<TextSegments>(file, reading.range_size, reading.stream_block);
+    own = std::make_unique<SegmentScanner>(*cut, reading);
+  } catch (const std::bad_alloc&) {
+    own.reset();
+    cut.reset();
+    return read_whole();
+  }
+  TextSegments& segments = *cut;
   std::size_t first = 0;  // the first segment for the threads
   if (positional == nullptr) {
     // How big a stream is shows only as it is read: its first blocks are
     // read here, alone, and threads start only for a bigger one.
-    SegmentReader reader;
-    PieceReader pieces(reader, reading.block_size, &event_marks());
     while (segments.stream_bytes() < reading.threads_from) {
       std::size_t index = 0;
-      if (!segments.next(reader, index)) return;
-      pieces.restart();
-      read_alone(pieces, pass);
+      if (!segments.next(own->reader, index)) return;
+      own->pieces.restart();
+      read_alone(own->pieces, pass);
       if (pass.text_ended() || index + 1 == segments.count()) return;
       first = index + 1;
     }
   }
   // No more threads than segments; and a stream is read one block at a
   // time, which a few threads keep up with: more would only wait their turn.
-  read_together(segments, first,
-                positional != nullptr ? std::min(threads, segments.count())
-                                      : std::min<std::size_t>(threads, k_stream_threads),
-                reading, pass);
+  const std::size_t wanted = positional != nullptr ? std::min(threads, segments.count())
+                                                   : std::min<std::size_t>(threads, k_stream_threads);
+  if (!read_together(segments, first, wanted, reading, *own, pass)) read_segments_alone(segments, *own, pass);
 }
 
 }  // namespace

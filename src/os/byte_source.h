@@ -17,6 +17,10 @@ class ReadFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The failure of a file that ends at byte `reached`, before the `opened`
+// bytes it held when it was opened: it shrank while it was read.
+ReadFailure shrank_failure(std::uint64_t opened, std::uint64_t reached);
+
 // Bytes that can be read at any offset: a regular file, or bytes in memory.
 // Reads at different offsets may run on several threads at once.
 class PositionalSource {
@@ -39,6 +43,20 @@ class ByteSource {
   // The same bytes read at any offset, independently of read(), or null
   // when the source can only be read front to back (a pipe, a terminal).
   virtual const PositionalSource* positional() const { return nullptr; }
+};
+
+// Another source's bytes as they are, front to back, except that where it
+// can also be read at offsets, its end before the size it had when opened
+// raises shrank_failure(). A source that has grown is read to its end.
+class SizeCheckedSource : public ByteSource {
+ public:
+  explicit SizeCheckedSource(ByteSource& source) : source_(source) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+  const PositionalSource* positional() const override { return source_.positional(); }
+
+ private:
+  ByteSource& source_;
+  std::uint64_t delivered_ = 0;
 };
 
 // Bytes held in memory, delivered at most `chunk` bytes per read.

@@ -18,6 +18,7 @@
 #include "os/failing_source.h"
 #include "dostext/kernel_form_choice.h"
 #include "dostext/scan_kernels.h"
+#include "os/resized_file.h"
 #include "os/uneven_source.h"
 
 namespace tavrin {
@@ -473,6 +474,44 @@ TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
   }
 }
 
+// An amount is read within its own piece: digits that reach the end of an
+// 80-character piece and go on in the next one count only as far as the
+// piece goes, for each of the three amounts.
+TEST(ReadLog, AnAmountEndsWithItsPiece) {
+  struct Case {
+    const char* in_piece;  // the amount's characters up to the 80th
+    const char* after;     // what follows in the next piece
+    double amount;
+  };
+  const Case cases[] = {
+      {"7", "0000", 7},         {"12345", "678", 12345},    {"123456789", "1", 123456789},
+      {"12.", "5", 12},         {"1.2", "34", 1.2},         {"", "42", 0},
+  };
+  const std::string heads[] = {
+      stamp(15, 0) + std::string(12, ' ') + "ALPHA Packet Received from : ",
+      stamp(15, 0) + "  Packet Successfully Created (",
+      stamp(15, 0) + "  Packet Successfully Sent (",
+  };
+  for (const Case& c : cases) {
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+      std::string line = heads[kind];
+      line.resize(80 - std::string_view(c.in_piece).size(), ' ');
+      line += c.in_piece;
+      ASSERT_EQ(line.size(), 80u);
+      line += std::string(c.after) + " bytes\n";
+      const std::string text = started("10:00") + (kind == 0 ? line : received("ALPHA", "0") + line) +
+                               complete("10:05");
+      for (const std::size_t block : k_some_block_sizes) {
+        Log log;
+        log.read(text, block);
+        const Tally alpha = log.node("ALPHA");
+        const double got = kind == 0 ? alpha.received : kind == 1 ? alpha.created : alpha.sent;
+        EXPECT_EQ(got, c.amount) << heads[kind] << c.in_piece << "|" << c.after << ", block " << block;
+      }
+    }
+  }
+}
+
 TEST(ReadLog, SessionSpanningTwoFiles) {
   Log log;
   log.read(started("10:00") + received("ALPHA", "250"));
@@ -585,6 +624,31 @@ TEST(ReadLog, SessionsWithoutAPacket) {
   spanning.read(started("10:00") + received("ALPHA", "1"));
   spanning.read(complete("10:12"));
   EXPECT_EQ(spanning.diagnostics.text(), "");
+}
+
+// Only a session that completes before it starts is warned of: one that
+// completes in the minute it started, or later, is not; one a minute early,
+// or a day early at the same time of day, is.
+TEST(ReadLog, OnlyANegativeConnectTimeIsWarnedOf) {
+  struct Case {
+    const char* start;
+    const char* end;
+    int end_day;
+    std::int32_t connect;  // seconds
+    std::size_t warned;
+  };
+  const Case cases[] = {
+      {"10:00", "10:00", 15, 0, 0},     {"10:00", "10:01", 15, 60, 0},
+      {"23:59", "00:00", 16, 60, 0},    {"10:00", "09:59", 15, -60, 1},
+      {"10:00", "10:00", 14, -86400, 1},
+  };
+  for (const Case& c : cases) {
+    WarnedLog log;
+    log.read(started(c.start) + received("ALPHA", "1") + complete(c.end, c.end_day));
+    EXPECT_EQ(log.node("ALPHA").connect_seconds, c.connect) << c.start << " to " << c.end;
+    EXPECT_EQ(log.diagnostics.count(WarningKind::NegativeConnectTime), c.warned) << c.start << " to " << c.end;
+    EXPECT_EQ(log.diagnostics.text().empty(), c.warned == 0) << log.diagnostics.text();
+  }
 }
 
 TEST(ReadLog, NegativeConnectTimesAndEarlyYears) {
@@ -1065,6 +1129,90 @@ TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
               << "fail at " << fail_at << ", range " << range << (pipe ? ", pipe" : "");
         }
       }
+    }
+  }
+}
+
+// A line is counted in pieces of 80 characters, its line feed one of them
+// (carriage returns are not): a line of exactly 80 characters counts as
+// two, wherever it stands, and the error after it carries the higher line
+// number. Read in blocks of every kind and by several threads alike.
+TEST(ReadLog, LinesCountInPiecesOfEighty) {
+  struct Case {
+    std::vector<std::size_t> lengths;  // the characters of the lines before the error
+    const char* ending;
+    std::int64_t line;  // where the error is reported
+  };
+  const Case cases[] = {
+      {{80}, "\n", 3},          {{1, 80}, "\n", 4},       {{5, 5, 5, 80, 5}, "\n", 7},
+      {{1, 80, 80}, "\n", 6},   {{1, 79}, "\n", 3},       {{1, 81}, "\n", 4},
+      {{1, 159}, "\n", 4},      {{1, 160}, "\n", 5},      {{1, 161}, "\n", 5},
+      {{1, 80}, "\r\n", 4},     {{1, 79, 80, 79}, "\r\n", 6},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::size_t length : c.lengths) text += std::string(length, '-') + c.ending;
+    text += complete("10:00");
+    const std::string name = testing::PrintToString(c.lengths) + (c.ending[0] == '\r' ? " cr lf" : "");
+    for (const std::size_t block : k_some_block_sizes) {
+      Log log;
+      EXPECT_EQ(log.fatal(text, block), std::make_pair(3, c.line)) << name << ", block " << block;
+    }
+    for (const std::size_t range : {1, 7, 81, 100}) {
+      LogReading reading = with_threads(3);
+      reading.range_size = range;
+      MemorySource file(text);
+      const std::string ended = outcome(RunConfig{}, file, reading);
+      EXPECT_NE(ended.find("fatal error 3 at line " + std::to_string(c.line) + ":"), std::string::npos)
+          << name << ", range " << range << ":\n" << ended;
+    }
+  }
+}
+
+// A log cut short after it was opened (rotated by copying and truncating
+// it) fails where the reading meets its new end, after every line before
+// it, at every thread count: at its start, at a range's boundary (inside a
+// line and after one), inside a range and in the last range.
+TEST(ReadLogWithThreads, AFileThatShrankFailsWhereItEnds) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;  // 255 bytes a session
+  const std::size_t range = 1000;
+  const std::size_t line_end_at_boundary = text.find('\n', 2 * range - 60) + 1;
+  for (const std::size_t held : {std::size_t{0}, range, 2 * range, line_end_at_boundary,
+                                 std::size_t{2500}, text.size() - 30}) {
+    const std::string_view bytes(text.data(), held);
+    ResizedFile alone(bytes, text.size());
+    const std::string expected = outcome(RunConfig{}, alone, with_threads(1));
+    const std::string failure = "read failure: the file shrank while it was read: it held " +
+                                std::to_string(text.size()) + " bytes when opened and ended after " +
+                                std::to_string(held);
+    EXPECT_NE(expected.find(failure), std::string::npos) << held << ":\n" << expected;
+    // Every whole line before the end is counted, as in the file read whole.
+    const std::size_t whole_lines = bytes.rfind('\n') + 1;
+    MemorySource prefix(bytes.substr(0, held == 0 ? 0 : whole_lines));
+    const std::string counted = outcome(RunConfig{}, prefix, with_threads(1));
+    EXPECT_EQ(expected.substr(0, expected.find("open ")), counted.substr(0, counted.find("open "))) << held;
+    LogReading reading = with_threads(3);
+    reading.range_size = range;
+    ResizedFile file(bytes, text.size());
+    EXPECT_EQ(outcome(RunConfig{}, file, reading), expected) << "held " << held;
+  }
+}
+
+// A log still being written when it is read is read to the end it has when
+// the reading gets there, by every thread count, past the size it had when
+// it was opened: at 0, in the middle of a line and at a range's end.
+TEST(ReadLogWithThreads, AFileThatGrewIsReadToItsEnd) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;
+  MemorySource whole(text);
+  const std::string expected = outcome(RunConfig{}, whole, with_threads(1));
+  for (const std::size_t opened : {std::size_t{0}, std::size_t{10}, std::size_t{1000}, std::size_t{4321}}) {
+    for (const std::size_t threads : {1, 3, 8}) {
+      LogReading reading = with_threads(threads);
+      reading.range_size = 1000;
+      ResizedFile file(text, opened);
+      EXPECT_EQ(outcome(RunConfig{}, file, reading), expected) << "opened at " << opened << ", " << threads << " threads";
     }
   }
 }
