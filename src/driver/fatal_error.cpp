@@ -112,7 +112,9 @@ std::string invalid_time_stamp(std::string_view piece) {
 std::string too_many_nodes(std::string_view name) {
   const std::string named =
       name.empty() ? "the empty name (no letter or digit at column 27)" : printable(name);
-  return "more than 200 nodes: " + named + " is the 201st";
+  return "more than 200 nodes: " + named +
+         " is the 201st; include= or exclude= lines in a configuration file (/c), or a "
+         "begindate= and enddate= range, keep nodes out of the count";
 }
 
 std::string end_after_uncounted_session(bool out_of_range) {

@@ -504,10 +504,30 @@ TEST(ReadLog, WhatTheErrorsSay) {
   std::string nodes;
   for (int i = 0; i < 200; ++i) nodes += received("N" + std::to_string(i), "1");
   Log full;
-  EXPECT_EQ(full.what(nodes + received("OMEGA", "1")), "more than 200 nodes: OMEGA is the 201st");
+  const std::string keep_out =
+      "; include= or exclude= lines in a configuration file (/c), or a begindate= and enddate= "
+      "range, keep nodes out of the count";
+  EXPECT_EQ(full.what(nodes + received("OMEGA", "1")),
+            "more than 200 nodes: OMEGA is the 201st" + keep_out);
   Log unnamed;
   EXPECT_EQ(unnamed.what(nodes + received("", "1")),
-            "more than 200 nodes: the empty name (no letter or digit at column 27) is the 201st");
+            "more than 200 nodes: the empty name (no letter or digit at column 27) is the 201st" +
+                keep_out);
+
+  // A second start names where the open session started, and its node;
+  // in another log, that log.
+  const std::string second_start =
+      "Session Started while a session is open (missing Session End line): the open session "
+      "started at line ";
+  Log open;
+  EXPECT_EQ(open.what("x\n" + started("10:00") + received("ALPHA", "1") + started("11:00")),
+            second_start + "2, node ALPHA, and has no Session Complete line");
+  Log spanning;
+  spanning.state.log_paths = {"mon.log"};
+  spanning.read(started("10:00"));
+  spanning.state.log_paths.push_back("tue.log");
+  EXPECT_EQ(spanning.what(started("11:00")),
+            second_start + "1 of mon.log, no packet received in it yet, and has no Session Complete line");
 }
 
 // A Session Complete line that finds no session open at the start of a log
