@@ -147,7 +147,7 @@ namespace {
 
 // What the first bytes of a log show it to be, when it is not text: a
 // compressed file (with the command that reads it), or another binary.
-std::string not_text(std::string_view start) {
+std::string not_text(std::string_view start, std::string_view path) {
   struct Magic {
     std::string_view bytes;
     std::string_view what;
@@ -164,7 +164,8 @@ std::string not_text(std::string_view start) {
     if (start.starts_with(magic.bytes)) {
       const std::string what(magic.what);
       return "; it starts like " + (what.starts_with("a ") ? what : "a " + what + " file") +
-             ": read it with " + std::string(magic.reader) + " FILE | tavrin -- -";
+             ": read it with " + std::string(magic.reader) + " " + std::string(path) +
+             " | tavrin -- -";
     }
   }
   for (const char c : start) {
@@ -185,7 +186,7 @@ void Diagnostics::log_without_events(std::string_view start) {
       return std::string("the log's text ends at its first byte, a 0x1A, so nothing of it is counted");
     }
     std::string message = "no session or packet line in this log, so nothing of it is counted";
-    const std::string binary = not_text(start);
+    const std::string binary = not_text(start, printable(path_));
     if (!binary.empty()) return message + binary;
     // Words in it: perhaps a configuration file named as a log.
     if (std::any_of(start.begin(), start.end(), [](char c) { return is_letter_or_digit(c); })) {
