@@ -261,19 +261,26 @@ class LogPass {
 
   void take(const EventBatch& batch) {
     const std::int64_t base = line_base_ + batch.base_line;
-    if (state_.first_session_line.empty() && !batch.first_session_line.empty()) {
-      state_.first_session_line = batch.first_session_line;
-      state_.first_session_line_number = line_base_ + batch.first_session_piece;
-    }
     events_ += batch.count;
     for (std::size_t i = 0; i < batch.count; ++i) {
       const Event& event = batch.events[i];
       line_number_ = base + event.line;
+      // The log's first Session Started line is the first of its segment,
+      // kept with the batch that holds it; taken when its turn comes, so
+      // that an error before it leaves it untaken whatever the threads.
+      if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+        first_session_taken_ = true;
+        state_.first_session_line = batch.first_session_line;
+        state_.first_session_line_number = line_number_;
+      }
       handle(event);
     }
-    if (batch.ends_segment) {
+    // Only a segment with pieces holds the log's last line.
+    if (batch.ends_segment && batch.segment_pieces != 0) {
       const std::int64_t unended = batch.unended_piece == 0 ? 0 : line_base_ + batch.unended_piece;
       unended_line_ = unended != 0 && unended == counted_line_ ? unended : 0;
+    }
+    if (batch.ends_segment) {
       line_base_ += batch.segment_pieces;
       line_number_ = line_base_;
       text_ended_ = batch.ends_text;
@@ -463,6 +470,7 @@ class LogPass {
   bool skipping_ = false;  // inside a session that is not counted
   bool text_ended_ = false;
   std::uint64_t events_ = 0;  // of this log
+  bool first_session_taken_ = false;
   std::int64_t counted_line_ = 0;  // the line of the latest event counted
   std::int64_t unended_line_ = 0;  // a last line without a line end, counted; else 0
 
