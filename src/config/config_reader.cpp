@@ -133,19 +133,22 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
     }
   }
 
-  // What stands for the '=': the '=' itself, a ':', or blanks before a
-  // single word that ends the line ("exclude HARBOR").
+  // Whether what follows `from` is one word that ends the line, as a
+  // value is; a sentence or nothing is a comment's.
+  auto one_word_from = [&](std::size_t from) {
+    std::string_view rest = without_line_end(line.substr(std::min(from, line.size())));
+    while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+    return !rest.empty() && std::none_of(rest.begin(), rest.end(), is_blank);
+  };
+  // What stands for the '=': the '=' itself, or a ':' or blanks before a
+  // single word that ends the line ("exclude:HARBOR", "exclude HARBOR").
   enum class Separator { Equals, Colon, Blank };
   Separator separator;
   if (i < line.size() && line[i] == '=') {
     separator = Separator::Equals;
-  } else if (i < line.size() && line[i] == ':') {
+  } else if (i < line.size() && line[i] == ':' && one_word_from(i + 1)) {
     separator = Separator::Colon;
-  } else if (gap && !split && i < line.size()) {
-    const std::string_view rest = without_line_end(line.substr(i));
-    for (const char c : rest) {
-      if (is_blank(c)) return std::nullopt;
-    }
+  } else if (gap && !split && i < line.size() && one_word_from(i)) {
     separator = Separator::Blank;
   } else {
     return std::nullopt;

@@ -30,9 +30,10 @@ void read_configuration(ByteSource& file, RunConfig& config,
                         std::size_t block_size = k_default_block_size);
 
 // A line that is not a key line but was almost surely meant as one: a key
-// word (in any letter case) after a byte-order mark or blanks, or with
-// blanks, a ':' or a blank between it and its value ("exclude HARBOR"), or
-// written as two words ("end date="); or a word one letter off a key word
+// word (in any letter case) after a byte-order mark or blanks, with blanks
+// before its '=', with a ':' or a blank for the '=' and one word after it
+// ("exclude:HARBOR", "exclude HARBOR"), or written as two words ("end
+// date="); or a word one letter off a key word
 // (a letter wrong, missing or added, or two neighbours swapped) or, with
 // an '=' or ':', two letters off or the front of a key word ("Begin =").
 // A line that does not start with such a word and such a separator is an
