@@ -1,8 +1,10 @@
 #include "driver/run.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
-#include <vector>
+#include <unordered_map>
+#include <utility>
 
 #include "config/config_reader.h"
 #include "config/run_config.h"
@@ -25,12 +27,15 @@ bool is_config_option(const std::string& argument) {
   return argument.size() >= 2 && (argument[1] == 'c' || argument[1] == 'C');
 }
 
-// A log as the run knows it once it is read: for telling a log read twice.
-struct LogSeen {
-  std::string path;
-  std::optional<FileIdentity> identity;
-  std::string first_session_line;
-  std::int64_t first_session_line_number = 0;
+// The logs read so far, for telling a log read twice: by the file (its
+// device and number) and by the first session line.
+struct LogsSeen {
+  struct FirstLine {
+    std::string path;
+    std::int64_t line = 0;
+  };
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> files;  // to the path
+  std::unordered_map<std::string, FirstLine> first_lines;
 };
 
 // A log's source, its first bytes kept as they pass: they tell a compressed
@@ -70,7 +75,7 @@ struct RunState {
   RunTotals totals;
   ReaderState reader;
   Diagnostics diagnostics;
-  std::vector<LogSeen> logs;
+  LogsSeen logs;
 };
 
 // What a file is to the run: the error that ends it when the file cannot
@@ -175,21 +180,17 @@ void after_log(RunState& state, const std::string& path, const FirstBytes& file)
   Diagnostics& diagnostics = state.diagnostics;
   const ReaderState& reader = state.reader;
   if (reader.events_in_log == 0) diagnostics.log_without_events(file.start());
-  LogSeen seen{path, file.identity(), reader.first_session_line, reader.first_session_line_number};
-  for (const LogSeen& before : state.logs) {
-    if (seen.identity && before.identity == seen.identity) {
-      diagnostics.same_file_twice(before.path);
-      return;
-    }
+  if (const std::optional<FileIdentity> identity = file.identity()) {
+    const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
+    if (!added) return diagnostics.same_file_twice(at->second);
   }
-  for (const LogSeen& before : state.logs) {
-    if (!seen.first_session_line.empty() && before.first_session_line == seen.first_session_line) {
-      diagnostics.same_first_session_line(seen.first_session_line_number, before.path,
-                                          before.first_session_line_number);
-      break;
-    }
+  if (reader.first_session_line.empty()) return;
+  const auto [at, added] = state.logs.first_lines.try_emplace(
+      reader.first_session_line, LogsSeen::FirstLine{path, reader.first_session_line_number});
+  if (!added) {
+    diagnostics.same_first_session_line(reader.first_session_line_number, at->second.path,
+                                        at->second.line);
   }
-  state.logs.push_back(std::move(seen));
 }
 
 // What the run notes once every log is read: a session still open, and
