@@ -35,7 +35,7 @@ enum class WarningKind : std::size_t {
   SessionOpenAtEnd,
   SameFileTwice,
   SameFirstSessionLine,
-  ListedNameUnmet,
+  ListedNameUnmet,  // the last: the count of kinds follows from it
 };
 
 class Diagnostics {
@@ -49,7 +49,7 @@ class Diagnostics {
   // it (a file saved as UTF-8 with one): `written` is what follows the mark.
   void almost_a_key(std::int64_t line, std::string_view written, std::string_view key,
                     bool after_mark = false);
-  // A value of `key` (such as "include=") of which only `read` was read;
+  // A value of the key `key` ("include", say) of which only `read` was read;
   // `written` is all of it, `dropped` what was left unread.
   void value_cut(std::int64_t line, std::string_view key, std::string_view written,
                  std::string_view read, std::string_view dropped);
@@ -146,7 +146,7 @@ class Diagnostics {
     std::int64_t line = 0;
     std::string message;
   };
-  static constexpr std::size_t k_kinds = 13;
+  static constexpr std::size_t k_kinds = static_cast<std::size_t>(WarningKind::ListedNameUnmet) + 1;
   std::array<Seen, k_kinds> seen_{};
   std::uint64_t kinds_seen_ = 0;
   std::string path_;

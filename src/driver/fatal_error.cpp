@@ -125,6 +125,14 @@ std::string end_after_uncounted_session(bool out_of_range) {
          "), and such a session ends with its log";
 }
 
+std::string second_session_start(std::int64_t line, std::string_view log, std::string_view node) {
+  std::string where = "at line " + std::to_string(line);
+  if (!log.empty()) where += " of " + printable(log);
+  return std::string(own_description(ErrorCode::MissingSessionEnd)) + ": the open session started " +
+         where + (node.empty() ? ", no packet received in it yet" : ", node " + printable(node)) +
+         ", and has no Session Complete line";
+}
+
 int exit_status(ErrorCode code) {
   if (code == ErrorCode::InvalidOption) return static_cast<int>(ErrorCode::EndBeforeBegin);
   return static_cast<int>(code);

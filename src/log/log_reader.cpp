@@ -376,15 +376,12 @@ class LogPass {
   // Where the open session started, and its node, for the message of a
   // second start.
   std::string open_session() const {
-    std::string where = "at line " + std::to_string(state_.session_start_line);
-    if (state_.session_start_log + 1 < state_.log_paths.size()) {
-      where += " of " + printable(state_.log_paths[state_.session_start_log]);
-    }
+    const bool other_log = state_.session_start_log + 1 < state_.log_paths.size();
     const NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
-    const std::string node_text = state_.packet_in_session ? ", node " + printable(node.name)
-                                                           : ", no packet received in it yet";
-    return "Session Started while a session is open (missing Session End line): the open "
-           "session started " + where + node_text + ", and has no Session Complete line";
+    return second_session_start(state_.session_start_line,
+                                other_log ? std::string_view(state_.log_paths[state_.session_start_log])
+                                          : std::string_view(),
+                                state_.packet_in_session ? std::string_view(node.name) : std::string_view());
   }
 
   void session_complete(const Event& event) {
