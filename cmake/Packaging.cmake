@@ -32,7 +32,8 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
 
 if(WIN32)
   # A ZIP of one folder: tavrin.exe (linked statically, see the toolchain
-  # file), the README and the manual, both as plain text with CR LF line ends.
+  # file), a README for Windows, the manual and the example log and
+  # configuration, all as plain text with CR LF line ends.
   find_program(TAVRIN_GROFF groff)
   if(NOT TAVRIN_GROFF)
     message(FATAL_ERROR "groff is needed for the manual in plain text (Debian: groff-base)")
@@ -44,16 +45,30 @@ if(WIN32)
             -DOUTPUT=${text_dir}/tavrin.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PlainText.cmake
     DEPENDS man/tavrin.1 cmake/PlainText.cmake
     COMMENT "Typesetting the manual as plain text" VERBATIM)
+  # A README for Windows users, with the example log and configuration it
+  # runs on; all text with CR LF line ends, for Notepad.
+  configure_file(packaging/windows/README.txt.in ${text_dir}/README.lf.txt @ONLY)
   add_custom_command(
     OUTPUT ${text_dir}/README.txt
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/README.md
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${text_dir}/README.lf.txt
             -DOUTPUT=${text_dir}/README.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PlainText.cmake
-    DEPENDS README.md cmake/PlainText.cmake
+    DEPENDS ${text_dir}/README.lf.txt cmake/PlainText.cmake
     VERBATIM)
-  add_custom_target(package_text ALL DEPENDS ${text_dir}/tavrin.txt ${text_dir}/README.txt)
+  set(tavrin_examples "")
+  foreach(example hub.log hub.cfg)
+    add_custom_command(
+      OUTPUT ${text_dir}/${example}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/examples/${example}
+              -DOUTPUT=${text_dir}/${example} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PlainText.cmake
+      DEPENDS examples/${example} cmake/PlainText.cmake
+      VERBATIM)
+    list(APPEND tavrin_examples ${text_dir}/${example})
+  endforeach()
+  add_custom_target(package_text ALL
+                    DEPENDS ${text_dir}/tavrin.txt ${text_dir}/README.txt ${tavrin_examples})
 
   install(TARGETS tavrin RUNTIME DESTINATION .)
-  install(FILES ${text_dir}/README.txt ${text_dir}/tavrin.txt DESTINATION .)
+  install(FILES ${text_dir}/README.txt ${text_dir}/tavrin.txt ${tavrin_examples} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tavrin-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})

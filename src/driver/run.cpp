@@ -1,7 +1,11 @@
 #include "driver/run.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "config/config_reader.h"
@@ -74,6 +78,46 @@ void print_formatted_report(Sink& out, const ReportInput& input, ReportFormat fo
   }
 }
 
+// The logs read so far, for telling a log read twice: by the file (its
+// device and number) and by the first session line.
+struct LogsSeen {
+  struct FirstLine {
+    std::string path;
+    std::int64_t line = 0;
+  };
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> files;  // to the path
+  std::unordered_map<std::string, FirstLine> first_lines;
+};
+
+// A log's source, its first bytes kept as they pass: they tell a compressed
+// or binary file from a log that holds nothing counted.
+class FirstBytes : public ByteSource {
+ public:
+  explicit FirstBytes(ByteSource& file) : file_(file) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = file_.read(buffer, size);
+    if (start_.size() < k_kept) start_.append(buffer, std::min(n, k_kept - start_.size()));
+    return n;
+  }
+  const PositionalSource* positional() const override { return file_.positional(); }
+  std::optional<FileIdentity> identity() const override { return file_.identity(); }
+
+  // The first bytes of the file, read again where it can be read at an
+  // offset and they did not pass.
+  std::string start() const {
+    if (start_.empty() && file_.positional() != nullptr) {
+      char bytes[k_kept];
+      return std::string(bytes, file_.positional()->read_at(0, bytes, k_kept));
+    }
+    return start_;
+  }
+
+ private:
+  static constexpr std::size_t k_kept = 8;
+  ByteSource& file_;
+  std::string start_;
+};
+
 struct RunState {
   ReportFormat format = ReportFormat::Text;
   std::string config_path;  // the last configuration file opened or tried
@@ -83,6 +127,7 @@ struct RunState {
   RunTotals totals;
   ReaderState reader;
   Diagnostics diagnostics;
+  LogsSeen logs;
 };
 
 // What a file is to the run: the error that ends it when the file cannot
@@ -100,9 +145,10 @@ constexpr FileRole k_config_file{
 constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file"};
 
 FatalError file_error(const FileRole& role, const std::string& path, std::string_view verb,
-                      std::string_view reason) {
+                      std::string_view reason, std::string_view hint = {}) {
   FatalError error(role.failure, 0,
-                   std::string(verb) + " " + std::string(role.name) + ": " + std::string(reason));
+                   std::string(verb) + " " + std::string(role.name) + ": " + std::string(reason) +
+                       std::string(hint));
   error.set_path(path);
   return error;
 }
@@ -133,10 +179,12 @@ void read_opened(Platform& platform, RunState& state, ByteSource& file, const st
 
 // Opens the file at `path` and hands it to `reader`; a file that cannot be
 // opened ends the run after the usage text. `argument` is the command-line
-// argument that gave the path.
+// argument that gave the path; `hint` ends the message of a file that
+// cannot be opened.
 template <typename Reader>
 void read_file(Platform& platform, RunState& state, const std::string& path,
-               const std::string& argument, const FileRole& role, Reader&& reader) {
+               const std::string& argument, const FileRole& role, Reader&& reader,
+               std::string_view hint = {}) {
   std::string reason;
   std::unique_ptr<ByteSource> file = platform.files.open(path, reason);
   if (file == nullptr) {
@@ -146,7 +194,7 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
       error.set_path(argument);
       throw error;
     }
-    throw file_error(role, path, "cannot open", reason);
+    throw file_error(role, path, "cannot open", reason, hint);
   }
   read_opened(platform, state, *file, path, role, reader);
 }
@@ -165,8 +213,8 @@ FatalError invalid_option(Platform& platform, const std::string& argument) {
   if (argument[0] == '-') {
     relative = "./" + argument;
   } else {
-    const std::size_t after_slashes = argument.find_first_not_of('/');
-    if (after_slashes != std::string::npos) relative = argument.substr(after_slashes) + " from /";
+    relative = platform.files.relative_path(argument);
+    if (!relative.empty() && (relative[0] == '/' || relative[0] == '-')) relative = "./" + relative;
   }
   if (!relative.empty() && platform.files.names_file(argument)) {
     what += "; to read it as a log, name it by a relative path such as " + relative;
@@ -176,6 +224,50 @@ FatalError invalid_option(Platform& platform, const std::string& argument) {
   FatalError error(ErrorCode::InvalidOption, 0, what);
   error.set_path(argument);
   return error;
+}
+
+// How the path of a /c option that cannot be opened was taken from it.
+std::string config_path_hint(Platform& platform, const std::string& argument) {
+  // Only where the letter was most likely meant as part of the name: the
+  // argument without its first character names a file.
+  if (argument.size() <= 2) return {};
+  const std::string after_dash = argument.substr(1);
+  if (!platform.files.names_file(after_dash)) return {};
+  return "; the path starts right after the letter, so " + argument + " names " + argument.substr(2) +
+         "; for " + after_dash + " write " + argument.substr(0, 2) + after_dash;
+}
+
+// What the run notes about a log once it is read: nothing counted in it,
+// or the log read before.
+void after_log(RunState& state, const std::string& path, const FirstBytes& file) {
+  Diagnostics& diagnostics = state.diagnostics;
+  const ReaderState& reader = state.reader;
+  if (reader.events_in_log == 0) diagnostics.log_without_events(file.start());
+  if (const std::optional<FileIdentity> identity = file.identity()) {
+    const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
+    if (!added) return diagnostics.same_file_twice(at->second);
+  }
+  if (reader.first_session_line.empty()) return;
+  const auto [at, added] = state.logs.first_lines.try_emplace(
+      reader.first_session_line, LogsSeen::FirstLine{path, reader.first_session_line_number});
+  if (!added) {
+    diagnostics.same_first_session_line(reader.first_session_line_number, at->second.path,
+                                        at->second.line);
+  }
+}
+
+// What the run notes once every log is read: a session still open, and
+// names of the lists that no log held.
+void end_of_logs(RunState& state) {
+  const ReaderState& reader = state.reader;
+  if (reader.session_open) {
+    const NodeRecord& node = state.table[static_cast<std::size_t>(reader.current_node)];
+    state.diagnostics.session_open_at_end(reader.log_paths[reader.session_start_log],
+                                          reader.session_start_line,
+                                          reader.packet_in_session ? std::string_view(node.name)
+                                                                   : std::string_view());
+  }
+  if (!reader.log_paths.empty()) state.diagnostics.end_of_logs();
 }
 
 int run_sequence(std::span<const std::string> arguments, Platform& platform, RunState& state) {
@@ -203,7 +295,8 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
     }
     state.config_read = true;
     state.config_path = argument.substr(2);
-    read_file(platform, state, state.config_path, argument, k_config_file, read_config);
+    read_file(platform, state, state.config_path, argument, k_config_file, read_config,
+              config_path_hint(platform, argument));
   }
 
   if (!state.config_read) {
@@ -217,11 +310,15 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
 
   for (const std::string& argument : named) {
     if (is_option(argument)) continue;
+    state.reader.log_paths.push_back(argument);
     read_file(platform, state, argument, argument, k_log_file, [&](ByteSource& file) {
-      read_log(file, state.config, state.table, state.totals, state.reader,
+      FirstBytes counted(file);
+      read_log(counted, state.config, state.table, state.totals, state.reader,
                LogReading{.threads = platform.threads});
+      after_log(state, argument, counted);
     });
   }
+  end_of_logs(state);
 
   RunTotals& totals = state.totals;
   totals.grand_total = totals.bytes_received + totals.bytes_sent + totals.bytes_created;

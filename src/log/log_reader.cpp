@@ -118,6 +118,12 @@ struct EventBatch {
   bool ends_segment = false;    // the segment's last batch
   std::int64_t segment_pieces = 0;  // with ends_segment: the pieces of the segment
   bool ends_text = false;       // with ends_segment: a 0x1A ended the text in it
+  // With ends_segment: the segment's last piece, where it holds an event
+  // and has no line end; else 0.
+  std::int64_t unended_piece = 0;
+  // The segment's first Session Started piece, where this batch holds it.
+  std::string first_session_line;
+  std::int64_t first_session_piece = 0;
   std::array<Event, k_capacity> events;
 };
 
@@ -139,6 +145,9 @@ class EventScanner {
     batch_ = batch;
     output_ = &output;
     reading_ = true;
+    session_seen_ = false;
+    last_event_ = 0;
+    last_event_unended_ = false;
     restart(0);
     std::int64_t pieces_read = 0;
     try {
@@ -156,6 +165,7 @@ class EventScanner {
     batch_->ends_segment = true;
     batch_->segment_pieces = pieces_read;
     batch_->ends_text = pieces.met_end_mark();
+    batch_->unended_piece = last_event_unended_ && last_event_ == pieces_read ? last_event_ : 0;
     output.hand_in(batch_, true);
   }
 
@@ -172,6 +182,13 @@ class EventScanner {
       restart(number);
     }
     record(*next_++, kind, piece, number - base_line_);
+    last_event_ = number;
+    last_event_unended_ = piece.back() != '\n';
+    if (kind == LineKind::SessionStarted && !session_seen_) {
+      session_seen_ = true;
+      batch_->first_session_line.assign(piece);
+      batch_->first_session_piece = number;
+    }
   }
 
   void restart(std::int64_t base_line) {
@@ -180,6 +197,9 @@ class EventScanner {
     batch_->ends_segment = false;
     batch_->segment_pieces = 0;
     batch_->ends_text = false;
+    batch_->unended_piece = 0;
+    batch_->first_session_line.clear();
+    batch_->first_session_piece = 0;
     base_line_ = base_line;
     next_ = batch_->events.data();
     end_ = next_ + batch_->events.size();
@@ -229,6 +249,9 @@ class EventScanner {
   Event* end_ = nullptr;
   std::int64_t base_line_ = 0;  // `batch_`'s base line
   bool reading_ = true;  // an exception now comes from the reading
+  bool session_seen_ = false;  // the segment's first Session Started piece is kept
+  std::int64_t last_event_ = 0;  // the piece of the segment's latest event
+  bool last_event_unended_ = false;  // that piece has no line end
 };
 
 // The accounting: the events of a log in its order, against the state of
@@ -240,10 +263,24 @@ class LogPass {
 
   void take(const EventBatch& batch) {
     const std::int64_t base = line_base_ + batch.base_line;
+    events_ += batch.count;
     for (std::size_t i = 0; i < batch.count; ++i) {
       const Event& event = batch.events[i];
       line_number_ = base + event.line;
+      // The log's first Session Started line is the first of its segment,
+      // kept with the batch that holds it; taken when its turn comes, so
+      // that an error before it leaves it untaken whatever the threads.
+      if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+        first_session_taken_ = true;
+        state_.first_session_line = batch.first_session_line;
+        state_.first_session_line_number = line_number_;
+      }
       handle(event);
+    }
+    // Only a segment with pieces holds the log's last line.
+    if (batch.ends_segment && batch.segment_pieces != 0) {
+      const std::int64_t unended = batch.unended_piece == 0 ? 0 : line_base_ + batch.unended_piece;
+      unended_line_ = unended != 0 && unended == counted_line_ ? unended : 0;
     }
     if (batch.ends_segment) {
       line_base_ += batch.segment_pieces;
@@ -258,6 +295,10 @@ class LogPass {
   // The log has been read to its end.
   void end_of_log() {
     if (skipping_) state_.ended_in_skip = state_.skip_cause;
+    state_.events_in_log = events_;
+    if (unended_line_ != 0 && state_.diagnostics != nullptr) {
+      state_.diagnostics->unended_last_line(unended_line_);
+    }
   }
 
  private:
@@ -266,8 +307,15 @@ class LogPass {
     if (skipping_) {
       // The Session Complete line that ends a skip is consumed unread.
       if (kind == LineKind::SessionComplete) skipping_ = false;
+      // A name of the include or exclude lines met in a session not
+      // counted is still a name the log holds.
+      if (kind == LineKind::PacketReceivedFrom && state_.diagnostics != nullptr &&
+          state_.diagnostics->names_unmet()) {
+        state_.diagnostics->name_met(event.name, event.name_length);
+      }
       return;
     }
+    counted_line_ = line_number_;
     switch (kind) {
       case LineKind::SessionStarted:
         session_started(event);
@@ -309,7 +357,7 @@ class LogPass {
                        invalid_time_stamp(std::string_view(text, length)));
     }
     if (state_.diagnostics != nullptr) {
-      state_.diagnostics->check_year(line_number_, std::string_view(text, length));
+      state_.diagnostics->check_date(line_number_, std::string_view(text, length));
     }
     return event.time;
   }
@@ -318,11 +366,24 @@ class LogPass {
     const Timestamp t = session_time(event);
     state_.ended_in_skip = SkipCause::None;
     if (!in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
-    if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_);
+    if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
     state_.session_open = true;
+    state_.session_start_line = line_number_;
+    state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
     ++totals_.sessions;
     state_.session_start = t;
     state_.packet_in_session = false;
+  }
+
+  // Where the open session started, and its node, for the message of a
+  // second start.
+  std::string open_session() const {
+    const bool other_log = state_.session_start_log + 1 < state_.log_paths.size();
+    const NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
+    return second_session_start(state_.session_start_line,
+                                other_log ? std::string_view(state_.log_paths[state_.session_start_log])
+                                          : std::string_view(),
+                                state_.packet_in_session ? std::string_view(node.name) : std::string_view());
   }
 
   void session_complete(const Event& event) {
@@ -385,6 +446,9 @@ class LogPass {
       if (known.name == event.name && known.length == event.name_length) return known.slot;
       if (known.length == k_no_name) break;
     }
+    if (state_.diagnostics != nullptr && state_.diagnostics->names_unmet()) {
+      state_.diagnostics->name_met(event.name, event.name_length);
+    }
     const std::string_view name(reinterpret_cast<const char*>(&event.name), event.name_length);
     const int slot = node_selected(config_, name) ? find_or_add_node(table_, totals_, name, line_number_) : -1;
     // Half full at most, so that a name is found or missed in a few steps;
@@ -404,6 +468,10 @@ class LogPass {
   std::int64_t line_base_ = 0;    // pieces of the segments already taken
   bool skipping_ = false;  // inside a session that is not counted
   bool text_ended_ = false;
+  std::uint64_t events_ = 0;  // of this log
+  bool first_session_taken_ = false;
+  std::int64_t counted_line_ = 0;  // the line of the latest event counted
+  std::int64_t unended_line_ = 0;  // a last line without a line end, counted; else 0
 
   static constexpr std::uint8_t k_no_name = 0xFF;  // the length of an empty entry
   static constexpr std::size_t k_known_names = 1024;  // 2 to the 10th: the hash's 10 bits
@@ -617,6 +685,9 @@ void read_into(ByteSource& file, const LogReading& reading, LogPass& pass) {
 
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               ReaderState& state, const LogReading& reading) {
+  state.events_in_log = 0;
+  state.first_session_line.clear();
+  state.first_session_line_number = 0;
   LogPass pass(config, table, totals, state);
   read_into(file, reading, pass);
   pass.end_of_log();

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
@@ -37,6 +39,16 @@ struct ReaderState {
   // has been read yet: a Session Complete line now most likely ends the
   // session skipped.
   SkipCause ended_in_skip = SkipCause::None;
+  // Where the open session started: its line, in the log `session_start_log`
+  // (counted from 0 in the order of `log_paths`).
+  std::int64_t session_start_line = 0;
+  std::size_t session_start_log = 0;
+  std::vector<std::string> log_paths;  // the logs of the run so far, the one being read last
+
+  // What the log just read held, set by each reading.
+  std::uint64_t events_in_log = 0;  // session and packet lines, counted or not
+  std::string first_session_line;  // its first Session Started line; empty when none
+  std::int64_t first_session_line_number = 0;
 };
 
 // How a log is read. The defaults are the program's, but for `threads`,
@@ -56,8 +68,10 @@ struct LogReading {
 // broken session sequence (MissingSessionEnd, SessionEndBeforeStart), a bad
 // time stamp (InvalidDate) or a 201st node (TooManyNodes), and ReadFailure
 // when the log cannot be read to its end: whichever a reading from the
-// front meets first. Notes years before 1970, sessions without a packet
-// and negative connect times in state.diagnostics. The tallies, the state,
+// front meets first. Notes years before 1970, dates not in the calendar,
+// sessions without a packet, negative connect times, a last line without a
+// line end that holds a counted event and the listed names met in
+// state.diagnostics. The tallies, the state,
 // the error and the warnings are the same for every number of threads and
 // every way of cutting the log.
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,

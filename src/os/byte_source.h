@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -33,6 +34,14 @@ class PositionalSource {
   virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const = 0;
 };
 
+// Which file a source reads, as the system tells files apart: two paths
+// that name the same file (a link, a second spelling) give the same one.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // A file's bytes, front to back.
 class ByteSource {
  public:
@@ -43,6 +52,9 @@ class ByteSource {
   // The same bytes read at any offset, independently of read(), or null
   // when the source can only be read front to back (a pipe, a terminal).
   virtual const PositionalSource* positional() const { return nullptr; }
+  // The file read, where it is a file on disk; none for a pipe or bytes in
+  // memory.
+  virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
 };
 
 // Another source's bytes as they are, front to back, except that where it

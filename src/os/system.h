@@ -28,6 +28,13 @@ class FileOpener {
     static_cast<void>(path);
     return false;
   }
+  // `path` written relative to the current directory, for a message that
+  // tells how to name a file without a leading '/'; empty where the
+  // system's form cannot tell.
+  virtual std::string relative_path(const std::string& path) {
+    static_cast<void>(path);
+    return {};
+  }
 };
 
 // The real file system, files opened as binary. A source closes its file
@@ -36,6 +43,7 @@ class DiskFiles : public FileOpener {
  public:
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override;
   bool names_file(const std::string& path) override;
+  std::string relative_path(const std::string& path) override;
 };
 
 enum class StandardStream { Output, Error };

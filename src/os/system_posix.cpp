@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,8 @@ namespace {
 // (pread), which leaves the position of read() alone.
 class FileSource : public ByteSource, public PositionalSource {
  public:
-  FileSource(int fd, bool regular, std::uint64_t size) : fd_(fd), regular_(regular), size_(size) {}
+  FileSource(int fd, bool regular, std::uint64_t size, FileIdentity identity)
+      : fd_(fd), regular_(regular), size_(size), identity_(identity) {}
   ~FileSource() override { ::close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -34,6 +36,11 @@ class FileSource : public ByteSource, public PositionalSource {
   }
 
   const PositionalSource* positional() const override { return regular_ ? this : nullptr; }
+
+  std::optional<FileIdentity> identity() const override {
+    if (!regular_) return std::nullopt;
+    return identity_;
+  }
 
   std::uint64_t size() const override { return size_; }
 
@@ -55,6 +62,7 @@ class FileSource : public ByteSource, public PositionalSource {
   int fd_;
   bool regular_;
   std::uint64_t size_;
+  FileIdentity identity_;
 };
 
 }  // namespace
@@ -81,12 +89,22 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   // the pipe stays as it is.
   if (S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 #endif
-  return std::make_unique<FileSource>(fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0);
+  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return std::make_unique<FileSource>(fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0,
+                                      identity);
 }
 
 bool DiskFiles::names_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string DiskFiles::relative_path(const std::string& path) {
+  // By the names alone: a link is not followed to where it points.
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return {};
+  return std::filesystem::absolute(path, error).lexically_normal().lexically_relative(here).string();
 }
 
 // The locale is read from the environment, not set: nothing in the program

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <optional>
 
 #include "os/system.h"
 #include "os/terminal.h"
@@ -92,8 +94,8 @@ bool is_directory(const std::wstring& path) {
 // leave each other alone; anything else (a pipe, a console) front to back.
 class FileSource : public ByteSource, public PositionalSource {
  public:
-  FileSource(HANDLE handle, bool on_disk, std::uint64_t size)
-      : handle_(handle), on_disk_(on_disk), size_(size) {}
+  FileSource(HANDLE handle, bool on_disk, std::uint64_t size, std::optional<FileIdentity> identity)
+      : handle_(handle), on_disk_(on_disk), size_(size), identity_(identity) {}
   ~FileSource() override { CloseHandle(handle_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -114,6 +116,8 @@ class FileSource : public ByteSource, public PositionalSource {
   }
 
   const PositionalSource* positional() const override { return on_disk_ ? this : nullptr; }
+
+  std::optional<FileIdentity> identity() const override { return identity_; }
 
   std::uint64_t size() const override { return size_; }
 
@@ -145,6 +149,7 @@ class FileSource : public ByteSource, public PositionalSource {
   bool on_disk_;
   std::uint64_t size_;
   std::uint64_t next_ = 0;  // where read() goes on
+  std::optional<FileIdentity> identity_;  // a file on disk: its volume and index
 };
 
 // Whether standard output is a console: the system answers GetConsoleMode
@@ -199,7 +204,15 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   }
   LARGE_INTEGER size{};
   const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
-  return std::make_unique<FileSource>(handle, on_disk, on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0);
+  std::optional<FileIdentity> identity;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (on_disk && GetFileInformationByHandle(handle, &information)) {
+    identity = FileIdentity{information.dwVolumeSerialNumber,
+                            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                                information.nFileIndexLow};
+  }
+  return std::make_unique<FileSource>(handle, on_disk, on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0,
+                                      identity);
 }
 
 bool DiskFiles::names_file(const std::string& path) {
@@ -207,6 +220,20 @@ bool DiskFiles::names_file(const std::string& path) {
   if (!widen(path, wide)) return false;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string DiskFiles::relative_path(const std::string& path) {
+  std::wstring wide;
+  if (!widen(path, wide)) return {};
+  // By the names alone: a link is not followed to where it points.
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return {};
+  const std::filesystem::path relative =
+      std::filesystem::absolute(std::filesystem::path(wide), error).lexically_normal().lexically_relative(here);
+  if (error) return {};
+  const std::u8string text = relative.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 StreamSink::StreamSink(StandardStream stream)

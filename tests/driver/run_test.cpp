@@ -32,6 +32,13 @@ class FakeFiles : public FileOpener {
   std::vector<std::string> finished;
 
   bool names_file(const std::string& path) override { return contents.count(path) != 0; }
+  // Paths as the current directory sees them; none given: the system's
+  // form cannot tell.
+  std::map<std::string, std::string> relative;
+  std::string relative_path(const std::string& path) override {
+    const auto found = relative.find(path);
+    return found == relative.end() ? std::string() : found->second;
+  }
 
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override {
     opened.push_back(path);
@@ -179,10 +186,15 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
       {{"/ca.cfg", "/q", "a.log"}, "/q", {"a.cfg"}, "tavrin: /q" + plain},
       {{"a.log", "-Ca.cfg", "/zz", "/cnosuch.cfg"}, "/zz", {"a.cfg"}, "tavrin: /zz" + plain},
       // An option that names a file was meant as a log.
+      // The path from the current directory (here /var/spool).
       {{"/var/log/hub.log"}, "/var/log/hub.log", {},
-       "tavrin: /var/log/hub.log" + hint + "var/log/hub.log from /\n"},
-      {{"//var/log/hub.log"}, "//var/log/hub.log", {},
-       "tavrin: //var/log/hub.log" + hint + "var/log/hub.log from /\n"},
+       "tavrin: /var/log/hub.log" + hint + "../log/hub.log\n"},
+      {{"//var/spool/hub.log"}, "//var/spool/hub.log", {},
+       "tavrin: //var/spool/hub.log" + hint + "hub.log\n"},
+      {{"/var/spool/-x.log"}, "/var/spool/-x.log", {},
+       "tavrin: /var/spool/-x.log" + hint + "./-x.log\n"},
+      // A file the system cannot place: no path to offer.
+      {{"/elsewhere.log"}, "/elsewhere.log", {}, "tavrin: /elsewhere.log" + plain},
       {{"-odd.log"}, "-odd.log", {}, "tavrin: -odd.log" + hint + "./-odd.log\n"},
   };
   for (const Case& c : cases) {
@@ -191,7 +203,12 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
     files.contents["a.log"] = k_alpha_session;
     files.contents["TAVRIN.CFG"] = "";
     files.contents["/var/log/hub.log"] = k_alpha_session;
-    files.contents["//var/log/hub.log"] = k_alpha_session;
+    files.contents["//var/spool/hub.log"] = k_alpha_session;
+    files.contents["/var/spool/-x.log"] = k_alpha_session;
+    files.contents["/elsewhere.log"] = k_alpha_session;
+    files.relative["/var/log/hub.log"] = "../log/hub.log";
+    files.relative["//var/spool/hub.log"] = "hub.log";
+    files.relative["/var/spool/-x.log"] = "-x.log";
     files.contents["-odd.log"] = k_alpha_session;
     const Outcome got = run_with(files, c.arguments);
     SCOPED_TRACE(c.shown);
@@ -347,21 +364,26 @@ TEST(RunTest, ErrorTextsWhileReading) {
     std::string err;
   };
   const std::string missing_end =
-      ": Session Started while a session is open (missing Session End line)\n";
+      ": Session Started while a session is open (missing Session End line): the open session "
+      "started at line ";
   const std::string end_first =
       ": Session Complete while no session is open (Session End before a Session Start)\n";
   const Case cases[] = {
       {"a.log",
        k_alpha_session + "03/02/92  09:00 Session Started\n" + "03/02/92  10:00 Session Started\n",
        "Error in log file at line number 7.\nMissing Session End line.", 1,
-       "tavrin: a.log:7" + missing_end},
+       "tavrin: a.log:7" + missing_end + "6, no packet received in it yet, and has no Session "
+       "Complete line\n"},
       {"a.log", long_log + "03/02/92  09:00 Session Started\n",
        "Error in log file at line number 70002.\nMissing Session End line.", 1,
-       "tavrin: a.log:70002" + missing_end},
+       "tavrin: a.log:70002" + missing_end + "1, no packet received in it yet, and has no "
+       "Session Complete line\n"},
       {"a.log", many_nodes,
        "More nodes listed in logfile than program can handle! \n"
        "Contact author for updated version.",
-       2, "tavrin: a.log:201: more than 200 nodes: N1200 is the 201st\n"},
+       2, "tavrin: a.log:201: more than 200 nodes: N1200 is the 201st; include= or exclude= lines "
+          "in a configuration file (/c), or a begindate= and enddate= range, keep nodes out of "
+          "the count\n"},
       {"a.log", "03/01/92  14:12 Session Complete\n",
        "Error in log file at line number 1. \nSession End before a Session Start.", 3,
        "tavrin: a.log:1" + end_first},

@@ -543,10 +543,30 @@ TEST(ReadLog, WhatTheErrorsSay) {
   std::string nodes;
   for (int i = 0; i < 200; ++i) nodes += received("N" + std::to_string(i), "1");
   Log full;
-  EXPECT_EQ(full.what(nodes + received("OMEGA", "1")), "more than 200 nodes: OMEGA is the 201st");
+  const std::string keep_out =
+      "; include= or exclude= lines in a configuration file (/c), or a begindate= and enddate= "
+      "range, keep nodes out of the count";
+  EXPECT_EQ(full.what(nodes + received("OMEGA", "1")),
+            "more than 200 nodes: OMEGA is the 201st" + keep_out);
   Log unnamed;
   EXPECT_EQ(unnamed.what(nodes + received("", "1")),
-            "more than 200 nodes: the empty name (no letter or digit at column 27) is the 201st");
+            "more than 200 nodes: the empty name (no letter or digit at column 27) is the 201st" +
+                keep_out);
+
+  // A second start names where the open session started, and its node;
+  // in another log, that log.
+  const std::string second_start =
+      "Session Started while a session is open (missing Session End line): the open session "
+      "started at line ";
+  Log open;
+  EXPECT_EQ(open.what("x\n" + started("10:00") + received("ALPHA", "1") + started("11:00")),
+            second_start + "2, node ALPHA, and has no Session Complete line");
+  Log spanning;
+  spanning.state.log_paths = {"mon.log"};
+  spanning.read(started("10:00"));
+  spanning.state.log_paths.push_back("tue.log");
+  EXPECT_EQ(spanning.what(started("11:00")),
+            second_start + "1 of mon.log, no packet received in it yet, and has no Session Complete line");
 }
 
 // A Session Complete line that finds no session open at the start of a log
@@ -1013,6 +1033,9 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   Log log;
   log.config = config;
   Diagnostics diagnostics;
+  diagnostics.begin_file("hub.cfg");
+  // Names met in counted sessions, in skipped ones and in none.
+  for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"}) diagnostics.listed_name(1, false, name);
   diagnostics.begin_file("hub.log");
   log.state.diagnostics = &diagnostics;
   std::string ended = "read to the end";
@@ -1024,11 +1047,17 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   } catch (const ReadFailure& e) {
     ended = std::string("read failure: ") + e.what();
   }
-  char state[100];
-  std::snprintf(state, sizeof state, "open %d, current %d, start %d, ended in skip %d\n",
+  char state[200];
+  std::snprintf(state, sizeof state,
+                "open %d, current %d, start %d at line %lld, ended in skip %d, events %llu, first "
+                "session line %lld: ",
                 log.state.session_open, log.state.current_node, log.state.session_start,
-                static_cast<int>(log.state.ended_in_skip));
-  return describe(log) + state + diagnostics.text() + ended;
+                static_cast<long long>(log.state.session_start_line),
+                static_cast<int>(log.state.ended_in_skip),
+                static_cast<unsigned long long>(log.state.events_in_log),
+                static_cast<long long>(log.state.first_session_line_number));
+  diagnostics.end_of_logs();
+  return describe(log) + state + log.state.first_session_line + "\n" + diagnostics.text() + ended;
 }
 
 LogReading with_threads(std::size_t threads) {
@@ -1102,6 +1131,11 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
       k_standard_session + many_nodes + complete("10:00"),
       k_standard_session + "\x1A" + complete("10:00"),
       long_line + started("10:00") + std::string(500, 'x') + "\x1A" + started("10:05"),
+      // Cut off inside a counted line, inside a skipped one, and after a
+      // long line's first piece.
+      k_standard_session + started("11:00") + received("N7", "12"),
+      started("09:00", 9) + received("OMEGA", "5") + long_line + received("N7", "3"),
+      k_standard_session + started("11:00") + std::string(100, 'y') + " Packet Received from : 9",
   };
   for (const std::string& text : texts) {
     expect_every_cut_alike(text, ranged, text.substr(0, 60));
