@@ -1,9 +1,13 @@
 #include "driver/run.h"
 
+#include <optional>
+
 #include "config/config_reader.h"
 #include "config/run_config.h"
+#include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "driver/fatal_error.h"
+#include "driver/progress.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
 #include "log/log_reader.h"
@@ -13,9 +17,13 @@ namespace tavrin {
 
 namespace {
 
-bool is_option(const std::string& argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
-}
+// The progress line first shows after the run has gone on this long, and
+// is drawn afresh this often.
+constexpr std::chrono::milliseconds k_progress_delay{1000};
+constexpr std::chrono::milliseconds k_progress_interval{500};
+
+// What a diagnostic calls standard input.
+constexpr const char* k_standard_input = "standard input";
 
 bool is_config_option(const std::string& argument) {
   return argument.size() >= 2 && (argument[1] == 'c' || argument[1] == 'C');
@@ -92,34 +100,58 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
   read_opened(platform, state, *file, path, role, reader);
 }
 
+// Reads standard input as a log, named so in the diagnostics.
+template <typename Reader>
+void read_standard_input(Platform& platform, RunState& state, Reader&& reader) {
+  std::string reason;
+  std::unique_ptr<ByteSource> file = platform.files.open_standard_input(reason);
+  if (file == nullptr) {
+    print_usage(platform.out);
+    throw file_error(k_log_file, k_standard_input, "cannot open", reason);
+  }
+  read_opened(platform, state, *file, k_standard_input, k_log_file, reader);
+}
+
+
 // The error of an option other than /c. An argument that names a file was
 // most likely meant as a log: the message says how to name it.
 FatalError invalid_option(Platform& platform, const std::string& argument) {
   std::string what = "invalid option";
-  std::string relative;
-  if (argument[0] == '-') {
-    relative = "./" + argument;
+  if (platform.files.names_file(argument)) {
+    what += "; to read it as a log, name it after \"--\", as in: tavrin -- " + argument;
   } else {
-    const std::size_t after_slashes = argument.find_first_not_of('/');
-    if (after_slashes != std::string::npos) relative = argument.substr(after_slashes) + " from /";
-  }
-  if (!relative.empty() && platform.files.names_file(argument)) {
-    what += "; to read it as a log, name it by a relative path such as " + relative;
-  } else {
-    what += " (the one option is /c, with a configuration file's path right after the letter)";
+    what += " (the one-letter option is /c, with a configuration file's path right after the letter;"
+            " tavrin --help lists the others)";
   }
   FatalError error(ErrorCode::InvalidOption, 0, what);
   error.set_path(argument);
   return error;
 }
 
-int run_sequence(std::span<const std::string> arguments, Platform& platform, RunState& state) {
-  Sink& out = platform.out;
-  if (arguments.size() < 2) {
+// The end of a run at an invalid option, in the option pass: its message
+// and the usage text, then the error.
+[[noreturn]] void reject_option(Platform& platform, const Argument& argument) {
+  platform.out.write("Invalid option: " + *argument.text + "\n\n");
+  print_usage(platform.out);
+  if (argument.role == ArgumentRole::Option) throw invalid_option(platform, *argument.text);
+  FatalError error(ErrorCode::InvalidOption, 0, argument.problem);
+  error.set_path(*argument.text);
+  throw error;
+}
+
+bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
+  return mode == ProgressMode::Always || (mode == ProgressMode::Auto && surroundings.error_is_terminal);
+}
+
+int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunState& state) {
+  if (line.named == 0) {
     print_usage(out);
     throw FatalError(ErrorCode::NoArguments);
   }
-  const std::span<const std::string> named = arguments.subspan(1);
+  std::optional<Progress> progress;
+  if (shows_progress(line.settings.progress, platform.surroundings)) {
+    progress.emplace(platform.err, k_progress_delay, k_progress_interval);
+  }
 
   reset_node_table(state.table);
   state.reader.diagnostics = &state.diagnostics;
@@ -127,16 +159,13 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
     read_configuration(file, state.config, state.diagnostics);
   };
 
-  for (const std::string& argument : named) {
-    if (!is_option(argument)) continue;
-    if (!is_config_option(argument)) {
-      out.write("Invalid option: " + argument + "\n\n");
-      print_usage(out);
-      throw invalid_option(platform, argument);
-    }
+  for (const Argument& argument : line.arguments) {
+    if (argument.role == ArgumentRole::BadLongOption) reject_option(platform, argument);
+    if (argument.role != ArgumentRole::Option) continue;
+    if (!is_config_option(*argument.text)) reject_option(platform, argument);
     state.config_read = true;
-    state.config_path = argument.substr(2);
-    read_file(platform, state, state.config_path, argument, k_config_file, read_config);
+    state.config_path = argument.text->substr(2);
+    read_file(platform, state, state.config_path, *argument.text, k_config_file, read_config);
   }
 
   if (!state.config_read) {
@@ -148,12 +177,27 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
     }
   }
 
-  for (const std::string& argument : named) {
-    if (is_option(argument)) continue;
-    read_file(platform, state, argument, argument, k_log_file, [&](ByteSource& file) {
-      read_log(file, state.config, state.table, state.totals, state.reader);
-    });
+  Progress* const watcher = progress ? &*progress : nullptr;
+  const auto read_log_named = [&](const std::string& name) {
+    return [&state, watcher, &name](ByteSource& file) {
+      if (watcher == nullptr) {
+        read_log(file, state.config, state.table, state.totals, state.reader);
+        return;
+      }
+      CountingSource counted(file);
+      const ProgressWatch watch(watcher, name, counted);
+      read_log(counted, state.config, state.table, state.totals, state.reader);
+    };
+  };
+  const std::string standard_input = k_standard_input;
+  for (const Argument& argument : line.arguments) {
+    if (argument.role == ArgumentRole::Log) {
+      read_file(platform, state, *argument.text, *argument.text, k_log_file, read_log_named(*argument.text));
+    } else if (argument.role == ArgumentRole::StandardInput) {
+      read_standard_input(platform, state, read_log_named(standard_input));
+    }
   }
+  progress.reset();  // the line is cleared before the report
 
   RunTotals& totals = state.totals;
   totals.grand_total = totals.bytes_received + totals.bytes_sent + totals.bytes_created;
@@ -163,16 +207,51 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
   return 0;
 }
 
+// The rules the report is drawn with: --rules, else TAVRIN_RULES, else
+// auto. `note` gets the line about a TAVRIN_RULES that names no style.
+RuleStyle chosen_rules(const RunSettings& settings, const Surroundings& surroundings, std::string& note) {
+  if (settings.rules_given || surroundings.rules == nullptr) return settings.rules;
+  RuleStyle style = RuleStyle::Auto;
+  if (!rule_style_named(surroundings.rules, style)) {
+    note = std::string("tavrin: TAVRIN_RULES: unknown rules \"") + surroundings.rules +
+           "\" (auto, cp437, utf-8 or ascii); drawn as with auto\n";
+  }
+  return style;
+}
+
+// The report could not be written: its line, and status 5.
+int write_failed(Sink& out, Sink& err) {
+  const std::string reason = out.failure();
+  FatalError error(ErrorCode::WriteFailed, 0,
+                   reason.empty() ? "cannot write the report" : "cannot write the report: " + reason);
+  error.set_path("standard output");
+  err.write(diagnostic_line(error));
+  return exit_status(ErrorCode::WriteFailed);
+}
+
 }  // namespace
 
 int run(std::span<const std::string> arguments, Platform& platform) {
-  Sink& out = platform.out;
+  const CommandLine line = read_command_line(arguments.empty() ? arguments : arguments.subspan(1));
+  if (line.request != Request::Run) {
+    if (line.request == Request::Help) {
+      print_help(platform.out);
+    } else {
+      print_version(platform.out);
+    }
+    const int status = platform.out.flush() ? 0 : write_failed(platform.out, platform.err);
+    platform.err.flush();
+    return status;
+  }
+
+  std::string note;
+  StyledRules out(platform.out, chosen_rules(line.settings, platform.surroundings, note));
   print_banner(out);
   RunState state;
   int status = 0;
   std::string error_line;
   try {
-    status = run_sequence(arguments, platform, state);
+    status = run_sequence(line, platform, out, state);
   } catch (const FatalError& error) {
     out.write(error_text(error.code(), error.line_number()));
     out.write(std::string_view(&k_bel, 1));
@@ -183,16 +262,10 @@ int run(std::span<const std::string> arguments, Platform& platform) {
 
   // On a terminal the diagnostics follow the report or the message.
   Sink& err = platform.err;
+  err.write(note);
   err.write(state.diagnostics.text());
   err.write(error_line);
-  if (!written && status == 0) {
-    const std::string reason = out.failure();
-    FatalError error(ErrorCode::WriteFailed, 0,
-                     reason.empty() ? "cannot write the report" : "cannot write the report: " + reason);
-    error.set_path("standard output");
-    err.write(diagnostic_line(error));
-    status = exit_status(ErrorCode::WriteFailed);
-  }
+  if (!written && status == 0) status = write_failed(out, err);
   err.flush();
   return status;
 }

@@ -160,10 +160,9 @@ TEST(RunTest, NoArgumentsPrintsUsageAndExits8) {
 
 TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
   const std::string plain =
-      ": invalid option (the one option is /c, with a configuration file's path right after the "
-      "letter)\n";
-  const std::string hint =
-      ": invalid option; to read it as a log, name it by a relative path such as ";
+      ": invalid option (the one-letter option is /c, with a configuration file's path right after "
+      "the letter; tavrin --help lists the others)\n";
+  const std::string hint = ": invalid option; to read it as a log, name it after \"--\", as in: tavrin -- ";
   struct Case {
     std::vector<std::string> arguments;
     std::string shown;
@@ -179,11 +178,29 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
       {{"/ca.cfg", "/q", "a.log"}, "/q", {"a.cfg"}, "tavrin: /q" + plain},
       {{"a.log", "-Ca.cfg", "/zz", "/cnosuch.cfg"}, "/zz", {"a.cfg"}, "tavrin: /zz" + plain},
       // An option that names a file was meant as a log.
-      {{"/var/log/hub.log"}, "/var/log/hub.log", {},
-       "tavrin: /var/log/hub.log" + hint + "var/log/hub.log from /\n"},
+      {{"/var/log/hub.log"}, "/var/log/hub.log", {}, "tavrin: /var/log/hub.log" + hint + "/var/log/hub.log\n"},
       {{"//var/log/hub.log"}, "//var/log/hub.log", {},
-       "tavrin: //var/log/hub.log" + hint + "var/log/hub.log from /\n"},
-      {{"-odd.log"}, "-odd.log", {}, "tavrin: -odd.log" + hint + "./-odd.log\n"},
+       "tavrin: //var/log/hub.log" + hint + "//var/log/hub.log\n"},
+      {{"-odd.log"}, "-odd.log", {}, "tavrin: -odd.log" + hint + "-odd.log\n"},
+      // Two dashes: a long option that is not known, or with a value it
+      // does not take, is invalid where it stands, like any other.
+      {{"--x"}, "--x", {}, "tavrin: --x: unknown option; tavrin --help lists the options\n"},
+      {{"--c"}, "--c", {}, "tavrin: --c: unknown option; tavrin --help lists the options\n"},
+      {{"--cA.CFG", "a.log"}, "--cA.CFG", {}, "tavrin: --cA.CFG: unknown option; tavrin --help lists the options\n"},
+      {{"--Help"}, "--Help", {}, "tavrin: --Help: unknown option; tavrin --help lists the options\n"},
+      {{"--hel"}, "--hel", {}, "tavrin: --hel: unknown option; tavrin --help lists the options\n"},
+      {{"---"}, "---", {}, "tavrin: ---: unknown option; tavrin --help lists the options\n"},
+      {{"/ca.cfg", "a.log", "--rules=cp850"}, "--rules=cp850", {"a.cfg"},
+       "tavrin: --rules=cp850: unknown rules \"cp850\" (auto, cp437, utf-8 or ascii)\n"},
+      {{"--rules=", "a.log"}, "--rules=", {}, "tavrin: --rules=: unknown rules \"\" (auto, cp437, utf-8 or ascii)\n"},
+      {{"--rules", "ascii"}, "--rules", {}, "tavrin: --rules: --rules needs a value, as in --rules=VALUE\n"},
+      {{"--help=me"}, "--help=me", {}, "tavrin: --help=me: --help takes no value\n"},
+      {{"--progress=yes", "a.log"}, "--progress=yes", {}, "tavrin: --progress=yes: --progress takes no value\n"},
+      // A --help or --version after an invalid option is not acted on.
+      {{"/x", "--help"}, "/x", {}, "tavrin: /x" + plain},
+      {{"--x", "--version"}, "--x", {}, "tavrin: --x: unknown option; tavrin --help lists the options\n"},
+      // Settings do not stop the option pass; after "--" nothing is one.
+      {{"--rules=ascii", "--progress", "/x", "--", "/ca.cfg"}, "/x", {}, "tavrin: /x" + plain},
   };
   for (const Case& c : cases) {
     FakeFiles files;
