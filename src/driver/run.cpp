@@ -219,11 +219,11 @@ RuleStyle chosen_rules(const RunSettings& settings, const Surroundings& surround
   return style;
 }
 
-// The report could not be written: its line, and status 5.
-int write_failed(Sink& out, Sink& err) {
+// `what` could not be written: its line, and status 5.
+int write_failed(Sink& out, Sink& err, const std::string& what) {
   const std::string reason = out.failure();
   FatalError error(ErrorCode::WriteFailed, 0,
-                   reason.empty() ? "cannot write the report" : "cannot write the report: " + reason);
+                   reason.empty() ? "cannot write " + what : "cannot write " + what + ": " + reason);
   error.set_path("standard output");
   err.write(diagnostic_line(error));
   return exit_status(ErrorCode::WriteFailed);
@@ -239,7 +239,10 @@ int run(std::span<const std::string> arguments, Platform& platform) {
     } else {
       print_version(platform.out);
     }
-    const int status = platform.out.flush() ? 0 : write_failed(platform.out, platform.err);
+    const int status = platform.out.flush()
+                           ? 0
+                           : write_failed(platform.out, platform.err,
+                                          line.request == Request::Help ? "the help" : "the version");
     platform.err.flush();
     return status;
   }
@@ -265,7 +268,7 @@ int run(std::span<const std::string> arguments, Platform& platform) {
   err.write(note);
   err.write(state.diagnostics.text());
   err.write(error_line);
-  if (!written && status == 0) status = write_failed(out, err);
+  if (!written && status == 0) status = write_failed(out, err, "the report");
   err.flush();
   return status;
 }
