@@ -54,7 +54,7 @@ void print_help(Sink& out) {
       "   5  the report could not be written\n"
       "   6  a configuration file could not be opened or read\n"
       "   7  a log file could not be opened or read\n"
-      "   8  no log file, configuration file or option named\n"
+      "   8  no arguments (or long options alone, such as --rules)\n"
       "   9  an invalid option, or an end date before the begin date\n"
       "  10  the dollar amount is 100000 or more\n"
       "\n"

@@ -20,11 +20,16 @@ namespace {
 // (pread), which leaves the position of read() alone; offsets count from
 // `start`, where the file stood when it was handed over (0 but for a
 // standard input redirected from a file that was read in part before).
+// A standard input that is a regular file is left at its end when closed,
+// as a pipe is, however it was read: a second "-" then reads nothing.
 class FileSource : public ByteSource, public PositionalSource {
  public:
-  FileSource(int fd, bool regular, std::uint64_t start, std::uint64_t size)
-      : fd_(fd), regular_(regular), start_(start), size_(size) {}
-  ~FileSource() override { ::close(fd_); }
+  FileSource(int fd, bool regular, std::uint64_t start, std::uint64_t size, bool standard_input)
+      : fd_(fd), regular_(regular), standard_input_(standard_input), start_(start), size_(size) {}
+  ~FileSource() override {
+    if (regular_ && standard_input_) ::lseek(fd_, 0, SEEK_END);
+    ::close(fd_);
+  }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -57,13 +62,14 @@ class FileSource : public ByteSource, public PositionalSource {
  private:
   int fd_;
   bool regular_;
+  bool standard_input_;
   std::uint64_t start_;
   std::uint64_t size_;  // from `start` to the end
 };
 
 // The source of the open `fd`, which it closes; null, with the reason, for
 // a directory or a descriptor the system cannot tell of.
-std::unique_ptr<ByteSource> source_of(int fd, std::string& reason) {
+std::unique_ptr<ByteSource> source_of(int fd, bool standard_input, std::string& reason) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
@@ -88,7 +94,7 @@ std::unique_ptr<ByteSource> source_of(int fd, std::string& reason) {
   // the pipe stays as it is.
   if (S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 #endif
-  return std::make_unique<FileSource>(fd, regular, start, size);
+  return std::make_unique<FileSource>(fd, regular, start, size, standard_input);
 }
 
 }  // namespace
@@ -99,7 +105,7 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
     reason = std::strerror(errno);
     return nullptr;
   }
-  return source_of(fd, reason);
+  return source_of(fd, false, reason);
 }
 
 // A copy of descriptor 0, so that closing the source leaves standard input
@@ -111,7 +117,7 @@ std::unique_ptr<ByteSource> DiskFiles::open_standard_input(std::string& reason) 
     reason = std::strerror(errno);
     return nullptr;
   }
-  return source_of(fd, reason);
+  return source_of(fd, true, reason);
 }
 
 bool DiskFiles::names_file(const std::string& path) {

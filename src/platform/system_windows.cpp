@@ -94,11 +94,16 @@ bool is_directory(const std::wstring& path) {
 // (0 but for a standard input redirected from a file read in part before).
 // Bytes are read through the handle as they are: no C library text mode
 // stands between, for standard input neither.
+// A standard input on disk is left at its end when closed, as a pipe is,
+// however it was read: a second "-" then reads nothing.
 class FileSource : public ByteSource, public PositionalSource {
  public:
-  FileSource(HANDLE handle, bool on_disk, std::uint64_t start, std::uint64_t size)
-      : handle_(handle), on_disk_(on_disk), start_(start), size_(size) {}
-  ~FileSource() override { CloseHandle(handle_); }
+  FileSource(HANDLE handle, bool on_disk, std::uint64_t start, std::uint64_t size, bool standard_input)
+      : handle_(handle), on_disk_(on_disk), standard_input_(standard_input), start_(start), size_(size) {}
+  ~FileSource() override {
+    if (on_disk_ && standard_input_) SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_END);
+    CloseHandle(handle_);
+  }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -148,25 +153,26 @@ class FileSource : public ByteSource, public PositionalSource {
 
   HANDLE handle_;
   bool on_disk_;
+  bool standard_input_;
   std::uint64_t start_;
   std::uint64_t size_;  // from `start` to the end
   std::uint64_t next_ = 0;  // where read() goes on
 };
 
-// The source of the open `handle`, which it closes. A handle that may stand
-// inside a file on disk (standard input) has the file read from there.
-std::unique_ptr<ByteSource> source_of(HANDLE handle, bool may_stand_inside) {
+// The source of the open `handle`, which it closes. Standard input may
+// stand inside a file on disk, which is then read from there.
+std::unique_ptr<ByteSource> source_of(HANDLE handle, bool standard_input) {
   LARGE_INTEGER size{};
   const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
   std::uint64_t start = 0;
   std::uint64_t length = on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0;
   LARGE_INTEGER at{};
-  if (on_disk && may_stand_inside && SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
+  if (on_disk && standard_input && SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
       at.QuadPart > 0) {
     start = static_cast<std::uint64_t>(at.QuadPart);
     length = length > start ? length - start : 0;
   }
-  return std::make_unique<FileSource>(handle, on_disk, start, length);
+  return std::make_unique<FileSource>(handle, on_disk, start, length, standard_input);
 }
 
 // Writes `rule` to the console on standard output through the
