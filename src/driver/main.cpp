@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   tavrin::StreamSink err(tavrin::StandardStream::Error, utf8_locale);
   tavrin::DiskFiles files;
   const tavrin::Surroundings surroundings{std::getenv("TAVRIN_RULES"),
-                                          tavrin::is_terminal(tavrin::StandardStream::Error)};
+                                          tavrin::is_terminal(tavrin::StandardStream::Error),
+                                          tavrin::standard_input_is_terminal()};
   tavrin::Platform platform{out, err, files, tavrin::local_time_now, surroundings};
   return tavrin::run(arguments, platform);
 }

@@ -112,13 +112,13 @@ void read_standard_input(Platform& platform, RunState& state, Reader&& reader) {
   read_opened(platform, state, *file, k_standard_input, k_log_file, reader);
 }
 
-
 // The error of an option other than /c. An argument that names a file was
 // most likely meant as a log: the message says how to name it.
 FatalError invalid_option(Platform& platform, const std::string& argument) {
   std::string what = "invalid option";
   if (platform.files.names_file(argument)) {
-    what += "; to read it as a log, name it after \"--\", as in: tavrin -- " + argument;
+    // After "--" a lone "-" is standard input, not the file of that name.
+    what += "; to read it as a log, name it after \"--\", as in: tavrin -- " + (argument == "-" ? "./-" : argument);
   } else {
     what += " (the one-letter option is /c, with a configuration file's path right after the letter;"
             " tavrin --help lists the others)";
@@ -178,23 +178,28 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   }
 
   Progress* const watcher = progress ? &*progress : nullptr;
-  const auto read_log_named = [&](const std::string& name) {
-    return [&state, watcher, &name](ByteSource& file) {
-      if (watcher == nullptr) {
+  const auto read_log_named = [&state](const std::string& name, Progress* shown_on) {
+    return [&state, shown_on, &name](ByteSource& file) {
+      if (shown_on == nullptr) {
         read_log(file, state.config, state.table, state.totals, state.reader);
         return;
       }
       CountingSource counted(file);
-      const ProgressWatch watch(watcher, name, counted);
+      const ProgressWatch watch(shown_on, name, counted);
       read_log(counted, state.config, state.table, state.totals, state.reader);
     };
   };
   const std::string standard_input = k_standard_input;
+  // A log typed on the terminal is not drawn over, unless asked for.
+  Progress* const input_watcher =
+      platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto ? nullptr
+                                                                                              : watcher;
   for (const Argument& argument : line.arguments) {
     if (argument.role == ArgumentRole::Log) {
-      read_file(platform, state, *argument.text, *argument.text, k_log_file, read_log_named(*argument.text));
+      read_file(platform, state, *argument.text, *argument.text, k_log_file,
+                read_log_named(*argument.text, watcher));
     } else if (argument.role == ArgumentRole::StandardInput) {
-      read_standard_input(platform, state, read_log_named(standard_input));
+      read_standard_input(platform, state, read_log_named(standard_input, input_watcher));
     }
   }
   progress.reset();  // the line is cleared before the report

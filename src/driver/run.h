@@ -26,6 +26,7 @@ using Clock = std::function<LocalTime()>;
 struct Surroundings {
   const char* rules = nullptr;     // TAVRIN_RULES; null when it is not set
   bool error_is_terminal = false;  // standard error is a terminal
+  bool input_is_terminal = false;  // standard input is a terminal
 };
 
 struct Platform {

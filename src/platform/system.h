@@ -80,6 +80,7 @@ class StreamSink : public Sink {
 
 // Whether the stream is a terminal (a Windows console), not a file or a pipe.
 bool is_terminal(StandardStream stream);
+bool standard_input_is_terminal();
 
 LocalTime local_time_now();
 

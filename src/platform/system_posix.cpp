@@ -129,6 +129,8 @@ bool DiskFiles::names_file(const std::string& path) {
 // locale, and its numbers stay in the C form.
 bool is_terminal(StandardStream stream) { return ::isatty(stream == StandardStream::Output ? 1 : 2) == 1; }
 
+bool standard_input_is_terminal() { return ::isatty(0) == 1; }
+
 StreamSink::StreamSink(StandardStream stream, bool utf8_locale)
     : stream_(stream),
       terminal_rules_(stream == StandardStream::Output && utf8_locale && is_terminal(stream)) {}

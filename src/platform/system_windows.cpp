@@ -241,14 +241,24 @@ bool DiskFiles::names_file(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+namespace {
+
 // Whether the stream is a console: the system answers GetConsoleMode for
 // its handle. A redirection to a file or a pipe is not.
-bool is_terminal(StandardStream stream) {
-  const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+bool is_console(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0;
 }
+
+}  // namespace
+
+bool is_terminal(StandardStream stream) {
+  return is_console(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool standard_input_is_terminal() { return is_console(STD_INPUT_HANDLE); }
 
 // A console shows the rules whatever the locale's character set.
 StreamSink::StreamSink(StandardStream stream, bool)
