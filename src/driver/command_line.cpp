@@ -1,17 +1,17 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
+
+#include "calendar/ascii.h"
+
 namespace tavrin {
 
 namespace {
 
+// Whether `text` is `lower_case` in any letter case.
 bool same_letters(std::string_view text, std::string_view lower_case) {
-  if (text.size() != lower_case.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != lower_case[i]) return false;
-  }
-  return true;
+  return std::equal(text.begin(), text.end(), lower_case.begin(), lower_case.end(),
+                    [](char c, char lower) { return to_lower(c) == lower; });
 }
 
 // A long option: its name after the two dashes, whether it takes a value
