@@ -125,12 +125,13 @@ bool DiskFiles::names_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-// The locale is not set: nothing in the program depends on the C library's
-// locale, and its numbers stay in the C form.
 bool is_terminal(StandardStream stream) { return ::isatty(stream == StandardStream::Output ? 1 : 2) == 1; }
 
 bool standard_input_is_terminal() { return ::isatty(0) == 1; }
 
+// The locale is never set: nothing in the program depends on the C
+// library's locale, and its numbers stay in the C form. Whether it names
+// UTF-8 is main's to say.
 StreamSink::StreamSink(StandardStream stream, bool utf8_locale)
     : stream_(stream),
       terminal_rules_(stream == StandardStream::Output && utf8_locale && is_terminal(stream)) {}
