@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <optional>
+#include <system_error>
 
 #include "config/config_reader.h"
 #include "config/run_config.h"
@@ -150,7 +151,11 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   }
   std::optional<Progress> progress;
   if (shows_progress(line.settings.progress, platform.surroundings)) {
-    progress.emplace(platform.err, k_progress_delay, k_progress_interval);
+    try {
+      progress.emplace(platform.err, k_progress_delay, k_progress_interval);
+    } catch (const std::system_error&) {
+      // No thread to draw it: the run goes on without the line.
+    }
   }
 
   reset_node_table(state.table);
