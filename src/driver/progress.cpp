@@ -1,5 +1,6 @@
 #include "driver/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavrin {
@@ -103,17 +104,17 @@ void Progress::draw_loop() {
 
 void Progress::draw(const std::string& text) {
   std::string line = "\r" + text;
-  if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
-  drawn_ = text.size();
+  if (text.size() < width_) line.append(width_ - text.size(), ' ');
+  width_ = std::max(width_, text.size());
   err_.write(line);
   err_.flush();
 }
 
 void Progress::clear() {
-  if (drawn_ == 0) return;
-  err_.write("\r" + std::string(drawn_, ' ') + "\r");
+  if (width_ == 0) return;
+  err_.write("\r" + std::string(width_, ' ') + "\r");
   err_.flush();
-  drawn_ = 0;
+  width_ = 0;
 }
 
 }  // namespace tavrin

@@ -62,7 +62,7 @@ class Progress {
   const CountingSource* source_ = nullptr;  // the log at hand, or none
   std::uint64_t size_ = 0;                  // its size, 0 when not known
   Clock::time_point watched_since_;
-  std::size_t drawn_ = 0;  // the length of the line on the screen, 0 when none
+  std::size_t width_ = 0;  // the widest line drawn since the last clearing; 0 when none
   std::thread drawer_;
 };
 

@@ -96,7 +96,8 @@ TEST(Progress, RewritesOneLineWhileALogIsReadAndClearsItAtTheEnd) {
     ASSERT_TRUE(shows(err, "\rtavrin: reading a.log: 650 B of 1000 B (65%), "));
   }
   const std::string text = err.text();
-  // Each drawing starts at the line's start; the last one blanks it out.
+  // Each drawing starts at the line's start, as wide as the widest before
+  // it; the last one blanks that width out.
   EXPECT_EQ(text.find('\n'), std::string::npos);
   const std::size_t last = text.rfind("\rtavrin: ");
   const std::size_t drawn = text.find('\r', last + 1) - last - 1;
