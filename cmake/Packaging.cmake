@@ -1,13 +1,15 @@
 # Installation rules and the packages.
 #
-#   cmake --install <build> --prefix /usr/local   installs bin/tavrin, its man page
-#                                                 and share/doc/tavrin
+#   cmake --install <build> --prefix /usr/local   installs bin/tavrin, its man page,
+#                                                 its bash completion and share/doc/tavrin
 #   cpack -G DEB   (in the build directory)         builds tavrin_<version>_<arch>.deb
 #   cpack          (in a Windows build directory)   builds tavrin-<version>-windows-x86_64.zip
 # scripts/package makes the amd64 and arm64 .deb and the Windows ZIP at once.
 #
 # The Debian package holds exactly what `cmake --install` installs under
-# /usr: the program, the man page (compressed), and in share/doc/tavrin the
+# /usr: the program, the man page (compressed), the bash completion in
+# share/bash-completion/completions (where bash-completion looks for the
+# completion of a command by its name), and in share/doc/tavrin the
 # copyright file made from LICENSE and the changelog (compressed).
 
 include(GNUInstallDirs)
@@ -119,6 +121,8 @@ else()
 
   install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${tavrin_pkg_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/tavrin.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tavrin)
 
   # The man page and the changelog are installed compressed, as man and the
   # Debian tools expect them: gzip -9n, so that the same sources make the same

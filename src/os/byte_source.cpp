@@ -36,4 +36,16 @@ std::size_t MemorySource::read_at(std::uint64_t offset, char* buffer, std::size_
   return n;
 }
 
+std::size_t CountingSource::read(char* buffer, std::size_t size) {
+  const std::size_t n = inner_.read(buffer, size);
+  bytes_.fetch_add(n, std::memory_order_relaxed);
+  return n;
+}
+
+std::size_t CountingSource::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+  const std::size_t n = positional_->read_at(offset, buffer, size);
+  bytes_.fetch_add(n, std::memory_order_relaxed);
+  return n;
+}
+
 }  // namespace tavrin

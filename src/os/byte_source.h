@@ -3,6 +3,7 @@
 // several threads at once.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -86,6 +87,27 @@ class MemorySource : public ByteSource, public PositionalSource {
   std::string_view bytes_;
   std::string_view unread_;  // what read() has not yet delivered
   std::size_t chunk_;
+};
+
+// Another source's bytes, counted as they are read through it, front to
+// back and at offsets alike, for a watcher on another thread. A byte read
+// twice (where segments of a file meet) counts twice.
+class CountingSource : public ByteSource, public PositionalSource {
+ public:
+  explicit CountingSource(ByteSource& inner) : inner_(inner), positional_(inner.positional()) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+  const PositionalSource* positional() const override { return positional_ != nullptr ? this : nullptr; }
+
+  std::uint64_t size() const override { return positional_->size(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override;
+
+  // The bytes read so far; any thread may ask.
+  std::uint64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
+
+ private:
+  ByteSource& inner_;
+  const PositionalSource* positional_;  // the inner source's, or null
+  mutable std::atomic<std::uint64_t> bytes_{0};
 };
 
 }  // namespace tavrin
