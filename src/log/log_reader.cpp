@@ -121,8 +121,10 @@ struct EventBatch {
   // With ends_segment: the segment's last piece, where it holds an event
   // and has no line end; else 0.
   std::int64_t unended_piece = 0;
-  // The segment's first Session Started piece, where this batch holds it.
-  std::string first_session_line;
+  // The segment's first Session Started piece, where this batch holds it:
+  // held in place, so that a thread that scans needs no memory as it goes.
+  std::array<char, k_piece_length> first_session_text;
+  std::size_t first_session_length = 0;
   std::int64_t first_session_piece = 0;
   std::array<Event, k_capacity> events;
 };
@@ -186,7 +188,8 @@ class EventScanner {
     last_event_unended_ = piece.back() != '\n';
     if (kind == LineKind::SessionStarted && !session_seen_) {
       session_seen_ = true;
-      batch_->first_session_line.assign(piece);
+      batch_->first_session_length = std::min(piece.size(), k_piece_length);
+      std::memcpy(batch_->first_session_text.data(), piece.data(), batch_->first_session_length);
       batch_->first_session_piece = number;
     }
   }
@@ -198,7 +201,7 @@ class EventScanner {
     batch_->segment_pieces = 0;
     batch_->ends_text = false;
     batch_->unended_piece = 0;
-    batch_->first_session_line.clear();
+    batch_->first_session_length = 0;
     batch_->first_session_piece = 0;
     base_line_ = base_line;
     next_ = batch_->events.data();
@@ -272,7 +275,7 @@ class LogPass {
       // that an error before it leaves it untaken whatever the threads.
       if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
         first_session_taken_ = true;
-        state_.first_session_line = batch.first_session_line;
+        state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
         state_.first_session_line_number = line_number_;
       }
       handle(event);
@@ -687,6 +690,9 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
               ReaderState& state, const LogReading& reading) {
   state.events_in_log = 0;
   state.first_session_line.clear();
+  // Room for any piece before threads start, which may leave little memory
+  // for the accounting to take.
+  state.first_session_line.reserve(k_piece_length);
   state.first_session_line_number = 0;
   LogPass pass(config, table, totals, state);
   read_into(file, reading, pass);
