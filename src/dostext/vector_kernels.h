@@ -70,7 +70,9 @@ std::size_t copy_without_cr_plain(const char* in, const char* stop, char* out) {
 // step to the next is the output position. A vector with one CR (the usual
 // case: the CR of a CR LF) is stored twice, the bytes before the CR, then
 // those after it, one place earlier; bytes stored past the kept ones are
-// overwritten by the next step. Vectors with more CRs go byte by byte.
+// overwritten by the next step. Each further CR (a blank CR LF line after
+// another line end) takes one more store, of the bytes after it, one more
+// place earlier.
 template <typename Isa>
 std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
   using Bytes = typename Isa::Bytes;
@@ -87,17 +89,18 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
     const Bytes bytes = load<Bytes>(in);
     const std::uint64_t mask = Isa::byte_mask(bytes == cr);
     const std::uint64_t lowest = mask & (~mask + 1);
-    if ((mask & ~(lowest * byte_bits)) != 0) {
-      out += copy_without_cr_plain(in, in + width, out);
-      in += width;
-      continue;
-    }
     // No branch on whether there is a CR: with one in a third of the
     // vectors of CR LF text, it would be mispredicted often.
     store(out, bytes);
     const auto keep = static_cast<std::size_t>(std::countr_zero(mask | past_end)) / per_byte;
     store(out + keep, load<Bytes>(in + keep + 1));
-    out += width - static_cast<std::size_t>(mask != 0);
+    std::size_t removed = static_cast<std::size_t>(mask != 0);
+    for (std::uint64_t rest = mask & ~(lowest * byte_bits); rest != 0; ++removed) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(rest)) / per_byte;
+      store(out + at - removed, load<Bytes>(in + at + 1));
+      rest &= ~(byte_bits << (at * per_byte));
+    }
+    out += width - removed;
     in += width;
   }
   return static_cast<std::size_t>(out - start) + copy_without_cr_plain(in, stop, out);
