@@ -23,8 +23,9 @@ namespace tavrin::kernel_forms {
 
 using CopyFunction = std::size_t (*)(const char* in, const char* stop, char* out);
 // The block scan for a fixed number of pairs, so that each comparison value
-// stays in a register.
-using ScanFunction = void (*)(const char* p, std::size_t n, std::uint64_t* newlines,
+// stays in a register; the checked form also tells whether a CR or a 0x1A
+// is there, the other says false.
+using ScanFunction = bool (*)(const char* p, std::size_t n, std::uint64_t* newlines,
                               std::uint64_t* marks, const BytePair* pairs);
 
 // Sets of more pairs take the plain form.
@@ -33,6 +34,7 @@ inline constexpr std::size_t k_most_pairs = 4;
 struct Kernels {
   CopyFunction copy_without_cr;
   ScanFunction scan[k_most_pairs + 1];  // by the number of pairs
+  ScanFunction scan_checked[k_most_pairs + 1];
 };
 
 #if defined(TAVRIN_KERNELS_X86)

@@ -101,6 +101,16 @@ bool PieceReader::fill() {
     index();
     return false;
   }
+  // Text without CR so far: the scan of the block tells whether it holds a
+  // CR or a 0x1A, and without either, the block has been looked at once.
+  // (A stale byte behind the text can only send it the longer way.)
+  if (!cr_met_) {
+    if (!scan_block_checked(buffer_.data(), end_ + n, newline_bits_.data(), mark_bits_.data(), marks_)) {
+      end_ += n;
+      clear_past_text();
+      return true;
+    }
+  }
   if (const void* eof = std::memchr(fresh, '\x1A', n)) {
     n = static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
     at_end_ = true;
@@ -110,6 +120,7 @@ bool PieceReader::fill() {
   // memchr per block; CR LF text is copied without them into the spare
   // buffer, which then takes the place of this one.
   if (const void* cr = std::memchr(fresh, '\r', n)) {
+    cr_met_ = true;
     const auto before = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
     std::memcpy(spare_.data(), buffer_.data(), before);
     const std::size_t rest = copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
@@ -124,6 +135,10 @@ bool PieceReader::fill() {
 
 void PieceReader::index() {
   scan_block(buffer_.data(), end_, newline_bits_.data(), mark_bits_.data(), marks_);
+  clear_past_text();
+}
+
+void PieceReader::clear_past_text() {
   // Bytes past the text are stale: nothing there is a line feed, and a pair
   // whose second byte lies past the text is unknown, which no piece asks
   // about since its marks end min_length before its end.

@@ -116,6 +116,8 @@ class PieceReader {
   bool fill();
   // Finds the line feeds and the marks of the whole buffer.
   void index();
+  // Clears the bits of the bytes past the text, which are stale.
+  void clear_past_text();
 
   ByteSource& source_;
   std::size_t block_size_;
@@ -130,6 +132,7 @@ class PieceReader {
   std::size_t end_ = 0;    // one past the last byte of text in the buffer
   bool at_end_ = false;    // the source is exhausted or a 0x1A was met
   bool end_mark_ = false;  // a 0x1A was met
+  bool cr_met_ = false;    // a CR was met: each block is searched for CRs first
 };
 
 template <typename Handle>

@@ -16,14 +16,16 @@ std::size_t copy_without_cr_scalar(const char* in, const char* stop, char* out) 
   return static_cast<std::size_t>(out - start);
 }
 
-void scan_block_scalar(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
-                       const MarkSet* set) {
+bool scan_block_scalar(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+                       const MarkSet* set, bool checked) {
+  bool special = false;
   for (std::size_t i = 0; i < n; i += 64) {
     std::uint64_t nl = 0;
     std::uint64_t mk = 0;
     for (std::size_t j = 0; j < 64; ++j) {
       const char c = p[i + j];
       if (c == '\n') nl |= std::uint64_t{1} << j;
+      special = special || (checked && (c == '\r' || c == '\x1A'));
       for (std::size_t k = 0; set != nullptr && k < set->count; ++k) {
         const BytePair& pair = set->pairs[k];
         if (c == pair.first && p[i + j + pair.offset] == pair.second) mk |= std::uint64_t{1} << j;
@@ -32,6 +34,7 @@ void scan_block_scalar(const char* p, std::size_t n, std::uint64_t* newlines, st
     newlines[i / 64] = nl;
     marks[i / 64] = mk;
   }
+  return special;
 }
 
 #if defined(TAVRIN_KERNELS_X86)
@@ -112,14 +115,29 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
   return copy_without_cr_scalar(in, stop, out);
 }
 
-void scan_block(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
-                const MarkSet* set) {
+namespace {
+
+bool scan_with(bool checked, const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+               const MarkSet* set) {
   const std::size_t pairs = set != nullptr ? set->count : 0;
   const kernel_forms::Kernels* const kernels = active_kernels();
   if (kernels != nullptr && pairs <= kernel_forms::k_most_pairs) {
-    return kernels->scan[pairs](p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
+    const kernel_forms::ScanFunction scan = checked ? kernels->scan_checked[pairs] : kernels->scan[pairs];
+    return scan(p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
   }
-  scan_block_scalar(p, n, newlines, marks, set);
+  return scan_block_scalar(p, n, newlines, marks, set, checked);
+}
+
+}  // namespace
+
+void scan_block(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+                const MarkSet* set) {
+  scan_with(false, p, n, newlines, marks, set);
+}
+
+bool scan_block_checked(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+                        const MarkSet* set) {
+  return scan_with(true, p, n, newlines, marks, set);
 }
 
 }  // namespace tavrin

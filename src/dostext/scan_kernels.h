@@ -51,5 +51,9 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out);
 // marks[w] when a pair of `set` stands there. No marks without a set.
 void scan_block(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
                 const MarkSet* set);
+// The same, and whether a carriage return or a 0x1A stands in those words,
+// so that text without either is looked at once.
+bool scan_block_checked(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+                        const MarkSet* set);
 
 }  // namespace tavrin

@@ -107,14 +107,18 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
 }
 
 // The block scan for exactly N pairs: one pass over the block gives the
-// line feeds and the marks, 64 bytes a step.
-template <typename Isa, std::size_t N>
-void scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
+// line feeds, the marks and, when `Checked`, whether a CR or a 0x1A is
+// there, 64 bytes a step.
+template <typename Isa, std::size_t N, bool Checked>
+bool scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
           const BytePair* pairs) {
   using Bytes = typename Isa::Bytes;
   constexpr std::size_t width = sizeof(Bytes);
   constexpr std::size_t parts = 64 / width;
   const Bytes newline = splat<Bytes>('\n');
+  const Bytes cr = splat<Bytes>('\r');
+  const Bytes end_mark = splat<Bytes>('\x1A');
+  Bytes special = {};
   Bytes first[N > 0 ? N : 1];
   Bytes second[N > 0 ? N : 1];
   std::size_t offset[N > 0 ? N : 1];
@@ -132,6 +136,7 @@ void scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
       const char* q = p + i + width * j;
       const Bytes here = load<Bytes>(q);
       nl[j] = here == newline;
+      if constexpr (Checked) special |= (here == cr) | (here == end_mark);
       Bytes any = {};
       for (std::size_t k = 0; k < N; ++k) {
         any |= (here == first[k]) & (load<Bytes>(q + offset[k]) == second[k]);
@@ -141,11 +146,12 @@ void scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
     newlines[i / 64] = bits_of<Isa>(nl);
     marks[i / 64] = N > 0 ? bits_of<Isa>(mk) : 0;
   }
+  return Checked && Isa::byte_mask(special) != 0;
 }
 
 template <typename Isa, std::size_t... N>
 constexpr Kernels kernels_of(std::index_sequence<N...>) {
-  return {copy_without_cr<Isa>, {scan<Isa, N>...}};
+  return {copy_without_cr<Isa>, {scan<Isa, N, false>...}, {scan<Isa, N, true>...}};
 }
 
 // The table of the kernels compiled for `Isa`.

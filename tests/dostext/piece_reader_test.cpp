@@ -32,8 +32,22 @@ struct PieceCase {
   Pieces expected;
 };
 
+// `count` lines "ab", then a CR LF line, a CR and a 0x1A: the blocks before
+// the CR hold none, whatever the block size up to 120.
+PieceCase late_cr_and_end_mark(std::size_t count) {
+  PieceCase c{"cr and 0x1a after lf lines", "", {}};
+  for (std::size_t i = 0; i < count; ++i) {
+    c.bytes += "ab\n";
+    c.expected.push_back("ab\n");
+  }
+  c.bytes += "c\r\nd\r\x1A" "e\n";
+  c.expected.insert(c.expected.end(), {"c\n", "d"});
+  return c;
+}
+
 const std::vector<PieceCase>& piece_cases() {
   static const std::vector<PieceCase> cases = {
+      late_cr_and_end_mark(40),
       {"lf lines", "ab\ncd\n", {"ab\n", "cd\n"}},
       {"cr lf lines", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
       {"cr inside a line", "a\rb\r\r\n\rc\n", {"ab\n", "c\n"}},

@@ -118,6 +118,7 @@ TEST(ScanKernels, CopyWithoutCrOfRandomText) {
 struct Scanned {
   std::vector<std::uint64_t> newlines;
   std::vector<std::uint64_t> marks;
+  bool special;  // what the checked scan says of CR and 0x1A
   bool operator==(const Scanned&) const = default;
 };
 
@@ -130,11 +131,17 @@ Scanned scan_of(const std::string& text, std::size_t n, const MarkSet* set) {
   std::vector<std::uint64_t> newlines(words + 1, k_guard_word);
   std::vector<std::uint64_t> marks(words + 1, k_guard_word);
   scan_block(text.data(), n, newlines.data(), marks.data(), set);
+  // The checked scan gives the same bits.
+  std::vector<std::uint64_t> checked_newlines(words + 1, k_guard_word);
+  std::vector<std::uint64_t> checked_marks(words + 1, k_guard_word);
+  const bool special = scan_block_checked(text.data(), n, checked_newlines.data(), checked_marks.data(), set);
+  EXPECT_EQ(checked_newlines, newlines);
+  EXPECT_EQ(checked_marks, marks);
   EXPECT_EQ(newlines.back(), k_guard_word);
   EXPECT_EQ(marks.back(), k_guard_word);
   newlines.pop_back();
   marks.pop_back();
-  return {newlines, marks};
+  return {newlines, marks, special};
 }
 
 void expect_same_scan(const std::string& text, std::size_t n, const MarkSet* set, const std::string& what) {
@@ -169,9 +176,25 @@ TEST(ScanKernels, ScanBlockFindsLineFeedsAndPairs) {
     const Scanned got = scan_of(bytes, 128, &set);
     EXPECT_EQ(got.newlines, (std::vector<std::uint64_t>{1 | std::uint64_t{1} << 63, 1}));
     EXPECT_EQ(got.marks, (std::vector<std::uint64_t>{std::uint64_t{1} << 10 | std::uint64_t{1} << 62, 0}));
+    EXPECT_FALSE(got.special);
     const Scanned unmarked = scan_of(bytes, 128, nullptr);
     EXPECT_EQ(unmarked.newlines, got.newlines);
     EXPECT_EQ(unmarked.marks, (std::vector<std::uint64_t>{0, 0}));
+  });
+}
+
+TEST(ScanKernels, CheckedScanFindsCrAndEndMarkInTheWholeWords) {
+  // A CR or a 0x1A anywhere in the words of the block is found, one past
+  // them is not; the bits stay those of the unchecked scan.
+  const std::string text = padded(std::string(100, 'a') + "\n", 0);
+  for_each_form([&] {
+    for (const char special : {'\r', '\x1A'}) {
+      for (std::size_t at = 0; at < 192; ++at) {
+        std::string bytes = text;
+        bytes[at] = special;
+        EXPECT_EQ(scan_of(bytes, 101, nullptr).special, at < 128) << int{special} << " at " << at;
+      }
+    }
   });
 }
 
