@@ -40,8 +40,7 @@ inline constexpr int k_absent_field = -1;
 // A session line of a log: "MM/DD/YY  HH:MM", no seconds.
 inline constexpr StampColumns k_session_line_stamp{0, 3, 6, 10, 13, k_absent_field};
 // A configured date, "MM/DD/YY": the day's first second.
-inline constexpr StampColumns k_date_stamp{0, 3, 6, k_absent_field, k_absent_field,
-                                           k_absent_field};
+inline constexpr StampColumns k_date_stamp{0, 3, 6, k_absent_field, k_absent_field, k_absent_field};
 
 // The fields' second count; fields out of range carry over through the
 // arithmetic (hour 24 is the next day's first hour).
