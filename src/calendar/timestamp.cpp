@@ -31,9 +31,9 @@ constexpr auto k_month_days = [] {
 
 }  // namespace
 
-Timestamp timestamp_from_calendar(const CalendarFields& fields) {
-  const std::int32_t days = day_number(fields.year, fields.month, fields.day) - 1;
-  return days * 86400 + fields.hour * 3600 + fields.minute * 60 + fields.second;
+Timestamp timestamp_at(int year, int month, int day, int hour, int minute, int second) {
+  const std::int32_t days = day_number(year, month, day) - 1;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 std::int16_t day_number(int year, int month, int day) {

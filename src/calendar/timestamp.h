@@ -42,9 +42,10 @@ inline constexpr StampColumns k_session_line_stamp{0, 3, 6, 10, 13, k_absent_fie
 // A configured date, "MM/DD/YY": the day's first second.
 inline constexpr StampColumns k_date_stamp{0, 3, 6, k_absent_field, k_absent_field, k_absent_field};
 
-// The fields' second count; fields out of range carry over through the
-// arithmetic (hour 24 is the next day's first hour).
-Timestamp timestamp_from_calendar(const CalendarFields& fields);
+// The second count of a date and time of day (the year counted from 1900);
+// fields out of range carry over through the arithmetic (hour 24 is the
+// next day's first hour).
+Timestamp timestamp_at(int year, int month, int day, int hour, int minute, int second);
 
 CalendarFields timestamp_to_calendar(Timestamp t);
 
@@ -92,10 +93,7 @@ inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColum
                      month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
                      second >= 0 && second <= 59 && year >= 0;
   if (!valid) return std::nullopt;
-  return timestamp_from_calendar({static_cast<std::int16_t>(year), static_cast<std::int16_t>(month),
-                                  static_cast<std::int16_t>(day), static_cast<std::int16_t>(hour),
-                                  static_cast<std::int16_t>(minute),
-                                  static_cast<std::int16_t>(second)});
+  return timestamp_at(year, month, day, hour, minute, second);
 }
 
 }  // namespace tavrin

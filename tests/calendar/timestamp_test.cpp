@@ -164,8 +164,8 @@ TEST(TimestampTest, CalendarFieldsOfATimestamp) {
 }
 
 TEST(TimestampTest, FieldsArithmetic) {
-  EXPECT_EQ(timestamp_from_calendar({70, 1, 2, 1, 2, 3}), k_day + 3600 + 120 + 3);
-  EXPECT_EQ(timestamp_from_calendar({72, 3, 1, 24, 0, 0}), (365 + 365 + 31 + 29 + 1) * k_day);
+  EXPECT_EQ(timestamp_at(70, 1, 2, 1, 2, 3), k_day + 3600 + 120 + 3);
+  EXPECT_EQ(timestamp_at(72, 3, 1, 24, 0, 0), (365 + 365 + 31 + 29 + 1) * k_day);
 
   struct Case {
     int year, month, day, expected;
