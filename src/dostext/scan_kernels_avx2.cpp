@@ -46,7 +46,7 @@ struct Avx2 {
 
 namespace tavrin::kernel_forms {
 
-constinit const KernelTable k_avx2 = table_of<Avx2>();
+constinit const KernelTable k_avx2 = make_table<Avx2>();
 
 }  // namespace tavrin::kernel_forms
 

@@ -32,7 +32,7 @@ struct Neon {
 
 }  // namespace
 
-constinit const KernelTable k_neon = table_of<Neon>();
+constinit const KernelTable k_neon = make_table<Neon>();
 
 }  // namespace tavrin::kernel_forms
 

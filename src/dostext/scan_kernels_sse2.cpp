@@ -21,7 +21,7 @@ struct Sse2 {
 
 }  // namespace
 
-constinit const KernelTable k_sse2 = table_of<Sse2>();
+constinit const KernelTable k_sse2 = make_table<Sse2>();
 
 }  // namespace tavrin::kernel_forms
 

@@ -134,14 +134,14 @@ void scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
 }
 
 template <typename Form, std::size_t... N>
-constexpr KernelTable table_of(std::index_sequence<N...>) {
+constexpr KernelTable make_table(std::index_sequence<N...>) {
   return {copy_without_cr<Form>, {scan<Form, N>...}};
 }
 
 // The table of the kernels compiled for `Form`.
 template <typename Form>
-constexpr KernelTable table_of() {
-  return table_of<Form>(std::make_index_sequence<k_most_vector_pairs + 1>{});
+constexpr KernelTable make_table() {
+  return make_table<Form>(std::make_index_sequence<k_most_vector_pairs + 1>{});
 }
 
 }  // namespace
