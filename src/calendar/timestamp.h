@@ -6,8 +6,10 @@
 // and the operators' configuration files have always had it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,7 @@ struct StampColumns {
   int hour;
   int minute;
   int second;
+  bool operator==(const StampColumns&) const = default;
 };
 inline constexpr int k_absent_field = -1;
 
@@ -75,25 +78,69 @@ inline int read_field(std::string_view text, int column) {
 
 }  // namespace calendar_detail
 
-// The stamp whose two-digit fields stand in `text` at `columns`; nothing
-// when a field is not two digits or is out of range. Inline, so that the
-// checks fold for the fixed column sets above: the log reader converts two
-// stamps per session.
-inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColumns columns) {
-  using calendar_detail::read_field;
-  const int month = read_field(text, columns.month);
-  const int day = read_field(text, columns.day);
-  const int year = read_field(text, columns.year);
-  const int hour = read_field(text, columns.hour);
-  const int minute = read_field(text, columns.minute);
-  const int second = read_field(text, columns.second);
+namespace calendar_detail {
 
+// The stamp from its fields, each -1 where it is not two digits; nothing
+// when one is out of range.
+inline std::optional<Timestamp> timestamp_of_fields(int month, int day, int year, int hour, int minute,
+                                                    int second) {
   // A field that is not two digits reads -1 and fails the range tests too.
   const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
                      month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
                      second >= 0 && second <= 59 && year >= 0;
   if (!valid) return std::nullopt;
   return timestamp_at(year, month, day, hour, minute, second);
+}
+
+// read_timestamp's result, a field at a time.
+inline std::optional<Timestamp> read_timestamp_by_field(std::string_view text, StampColumns columns) {
+  return timestamp_of_fields(read_field(text, columns.month), read_field(text, columns.day),
+                             read_field(text, columns.year), read_field(text, columns.hour),
+                             read_field(text, columns.minute), read_field(text, columns.second));
+}
+
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The same for a session line's stamp of at least 15 bytes, on a
+// little-endian processor, eight bytes at a time: the fields at columns 0,
+// 3 and 6 from the first eight, those at 10 and 13 from bytes 7 to 14.
+inline std::optional<Timestamp> read_session_stamp(const char* p) {
+  constexpr std::uint64_t k_zeros = 0x3030303030303030u;
+  constexpr std::uint64_t k_date_bytes = 0xFFFF00FFFF00FFFFu;  // bytes 0, 1, 3, 4, 6, 7
+  constexpr std::uint64_t k_time_bytes = 0xFFFF00FFFF000000u;  // bytes 3, 4, 6, 7
+  // A byte is a digit when, less '0', its high nibble is 0 and its low one
+  // below 10 (adding 6 to it leaves bit 4 clear, with no carry out).
+  auto not_digits = [](std::uint64_t t) {
+    return (t & 0xF0F0F0F0F0F0F0F0u) | (((t & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+  };
+  const std::uint64_t date = load_word(p) ^ k_zeros;
+  const std::uint64_t time = load_word(p + 7) ^ k_zeros;
+  if (((not_digits(date) & k_date_bytes) | (not_digits(time) & k_time_bytes)) != 0) return std::nullopt;
+  // Byte i of a pair word: ten times digit i plus digit i + 1.
+  const std::uint64_t date_digits = date & k_date_bytes;
+  const std::uint64_t time_digits = time & k_time_bytes;
+  const std::uint64_t date_pairs = date_digits * 10 + (date_digits >> 8);
+  const std::uint64_t time_pairs = time_digits * 10 + (time_digits >> 8);
+  auto byte = [](std::uint64_t word, int i) { return static_cast<int>((word >> (8 * i)) & 0xFF); };
+  return timestamp_of_fields(byte(date_pairs, 0), byte(date_pairs, 3), byte(date_pairs, 6),
+                             byte(time_pairs, 3), byte(time_pairs, 6), 0);
+}
+
+}  // namespace calendar_detail
+
+// The stamp whose two-digit fields stand in `text` at `columns`; nothing
+// when a field is not two digits or is out of range. Inline, so that the
+// checks fold for the fixed column sets above: the log reader converts two
+// stamps per session, and a session line's takes the eight-byte way.
+inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColumns columns) {
+  if (std::endian::native == std::endian::little && columns == k_session_line_stamp && text.size() >= 15) {
+    return calendar_detail::read_session_stamp(text.data());
+  }
+  return calendar_detail::read_timestamp_by_field(text, columns);
 }
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 namespace tavrin {
@@ -135,6 +136,28 @@ TEST(TimestampTest, TheNeighboursOfTheDigitsAreNoDigits) {
 
 std::string two_digits(int value) {
   return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+// A session line's stamp is read eight bytes at a time: the same result as
+// field by field, for stamps valid and not, every byte of them in turn made
+// a neighbour of the digits or any other byte.
+TEST(TimestampTest, SessionStampsReadAsFieldByField) {
+  std::mt19937 random(1207);
+  const std::string bytes = "0123456789/: \x80\xFF\xB0\xB9";
+  int valid = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = two_digits(1 + static_cast<int>(random() % 13)) + "/" +
+                       two_digits(static_cast<int>(random() % 33)) + "/" + two_digits(static_cast<int>(random() % 100)) +
+                       "  " + two_digits(static_cast<int>(random() % 26)) + ":" +
+                       two_digits(static_cast<int>(random() % 61)) + std::string(random() % 4, 'x');
+    if (round % 2 == 1) text[random() % 15] = bytes[random() % bytes.size()];
+    if (round % 4 == 3) text[random() % text.size()] = static_cast<char>(random());
+    const std::optional<Timestamp> expected = calendar_detail::read_timestamp_by_field(text, k_session_line_stamp);
+    valid += expected.has_value();
+    ASSERT_EQ(read_timestamp(text, k_session_line_stamp), expected) << text;
+  }
+  EXPECT_GT(valid, 2000);
+  EXPECT_LT(valid, 18000);
 }
 
 TEST(TimestampTest, EveryDateOf1970To1999RoundTrips) {
