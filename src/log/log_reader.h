@@ -65,12 +65,4 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               ReaderState& state, std::size_t block_size = k_default_block_size);
 
-// The run of ASCII letters and digits among the 8 characters from column 27.
-std::string_view node_name_from_line(std::string_view piece);
-
-// The number after the first occurrence of `marker`: digits with at most one
-// point, the first digit or point after the marker's start beginning it.
-// 0 when there is no marker or no number.
-double amount_after_marker(std::string_view piece, std::string_view marker);
-
 }  // namespace tavrin

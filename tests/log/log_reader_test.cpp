@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/config_reader.h"
+#include "log/line_fields.h"
 #include "base/fatal_error.h"
 #include "os/failing_source.h"
 #include "dostext/kernel_form_choice.h"
@@ -656,40 +657,40 @@ TEST(NodeNameFromLine, EdgesOfTheLetterAndDigitRanges) {
   }
 }
 
-TEST(AmountAfterMarker, Table) {
+TEST(PacketAmount, Table) {
   struct Case {
     std::string piece;
-    const char* marker;
+    double (*amount_of)(std::string_view);
     double amount;
   };
   const Case cases[] = {
-      {"x : 250 bytes", " : ", 250},
-      {"x : 12.5", " : ", 12.5},
-      {"x : .5", " : ", 0.5},
-      {"x : 1.2.3", " : ", 1.2},
-      {"x : 1..5", " : ", 1},
-      {"x : .", " : ", 0},
-      {"x : . 5", " : ", 0},
-      {"x : ", " : ", 0},
-      {"no marker 250", " : ", 0},
-      {"x :250", " : ", 0},
-      {"x : 1,234", " : ", 1},
-      {"x : 007", " : ", 7},
-      {"99 : 5", " : ", 5},
-      {"x : size 77", " : ", 77},
-      {"a : 5 : 7", " : ", 5},
-      {"x : 12\x80" "34", " : ", 12},
-      {"x : \x80" "5", " : ", 5},
-      {"x : 1\0" "2"s, " : ", 1},
-      {"Created (1234 bytes)", "ted (", 1234},
-      {"Sent (56.25 bytes)", "ent (", 56.25},
+      {"x : 250 bytes", received_amount, 250},
+      {"x : 12.5", received_amount, 12.5},
+      {"x : .5", received_amount, 0.5},
+      {"x : 1.2.3", received_amount, 1.2},
+      {"x : 1..5", received_amount, 1},
+      {"x : .", received_amount, 0},
+      {"x : . 5", received_amount, 0},
+      {"x : ", received_amount, 0},
+      {"no marker 250", received_amount, 0},
+      {"x :250", received_amount, 0},
+      {"x : 1,234", received_amount, 1},
+      {"x : 007", received_amount, 7},
+      {"99 : 5", received_amount, 5},
+      {"x : size 77", received_amount, 77},
+      {"a : 5 : 7", received_amount, 5},
+      {"x : 12\x80" "34", received_amount, 12},
+      {"x : \x80" "5", received_amount, 5},
+      {"x : 1\0" "2"s, received_amount, 1},
+      {"Created (1234 bytes)", created_amount, 1234},
+      {"Sent (56.25 bytes)", sent_amount, 56.25},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(amount_after_marker(c.piece, c.marker), c.amount) << c.piece;
+    EXPECT_EQ(c.amount_of(c.piece), c.amount) << c.piece;
   }
 }
 
-TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
+TEST(PacketAmount, LongNumbersConvertLikeStrtod) {
   const char* numbers[] = {
       "123456789012345678901234567890",
       "9999999999999999999",
@@ -699,14 +700,14 @@ TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
       "3.14159265358979323846264338327950288",
   };
   for (const char* number : numbers) {
-    EXPECT_EQ(amount_after_marker("x : "s + number + " bytes", " : "), std::strtod(number, nullptr))
+    EXPECT_EQ(received_amount("x : "s + number + " bytes"), std::strtod(number, nullptr))
         << number;
   }
 }
 
 // Every system reads the same double from a log: the nearest one, ties to
 // even, whether the amount is short enough for exact arithmetic or not.
-TEST(AmountAfterMarker, NearestDouble) {
+TEST(PacketAmount, NearestDouble) {
   struct Case {
     const char* number;
     double value;
@@ -728,21 +729,21 @@ TEST(AmountAfterMarker, NearestDouble) {
       {"99999999999999999999.99999999999999999999", 0x1.5af1d78b58c4p+66},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(amount_after_marker("x : "s + c.number + " bytes", " : "), c.value) << c.number;
+    EXPECT_EQ(received_amount("x : "s + c.number + " bytes"), c.value) << c.number;
   }
 }
 
 // Numbers beyond a double's range cannot stand in a piece of 80 characters,
 // but the conversion still gives the nearest value for them.
-TEST(AmountAfterMarker, BeyondTheRangeOfADouble) {
-  EXPECT_EQ(amount_after_marker("x : " + std::string(400, '9'), " : "), HUGE_VAL);
-  EXPECT_EQ(amount_after_marker("x : 0." + std::string(400, '0') + "1", " : "), 0.0);
-  EXPECT_EQ(amount_after_marker("x : 000." + std::string(400, '0') + "1", " : "), 0.0);
+TEST(PacketAmount, BeyondTheRangeOfADouble) {
+  EXPECT_EQ(received_amount("x : " + std::string(400, '9')), HUGE_VAL);
+  EXPECT_EQ(received_amount("x : 0." + std::string(400, '0') + "1"), 0.0);
+  EXPECT_EQ(received_amount("x : 000." + std::string(400, '0') + "1"), 0.0);
 }
 
 // Amounts of every length up to 12 digits, ended by every kind of byte and
 // followed by enough text for the eight-at-a-time conversion, or by none.
-TEST(AmountAfterMarker, EveryLengthAndEnding) {
+TEST(PacketAmount, EveryLengthAndEnding) {
   const std::string endings[] = {"", " bytes)", ")", ":", "/", "\x80xxxxxxxx", "\xB5yyyyyyyy",
                                  "\x3Azzzzzzzzz", ",123 bytes", ".", ".5 more text", "\0" "9999999"s};
   std::string digits;
@@ -754,7 +755,7 @@ TEST(AmountAfterMarker, EveryLengthAndEnding) {
       if (ending.size() >= 2 && ending[0] == '.' && ending[1] >= '0' && ending[1] <= '9') {
         number += ending.substr(0, 2);
       }
-      EXPECT_EQ(amount_after_marker(piece, "ent ("), std::strtod(number.c_str(), nullptr))
+      EXPECT_EQ(sent_amount(piece), std::strtod(number.c_str(), nullptr))
           << digits << " then " << ending;
     }
   }
