@@ -104,7 +104,6 @@ void compare_logs(const LogResult& a, const LogResult& b) {
   const tavrin::RunTotals& s = a.totals;
   const tavrin::RunTotals& t = b.totals;
   check(s.sessions == t.sessions, "the same session count");
-  check(s.node_count == t.node_count, "the same node count");
   check(s.connect_seconds == t.connect_seconds, "the same total connect time");
   check(same_bits(s.bytes_received, t.bytes_received), "the same total bytes received");
   check(same_bits(s.bytes_sent, t.bytes_sent), "the same total bytes sent");

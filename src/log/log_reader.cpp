@@ -309,25 +309,19 @@ class LogPass {
   }
 
   // The slot of the node a packet-received line names, found or added, or
-  // -1 when the lists filter the node out. A name met before in this log is
-  // looked up by its bytes among those met, without asking the lists or the
-  // table again: neither answer changes while a log is read.
+  // -1 when the lists filter the node out. A name met before in the run is
+  // found in the table's index by its bytes, without asking the lists or
+  // the table again.
   int node_slot(const Event& event) {
-    std::size_t i = static_cast<std::size_t>(((event.name + event.name_length) * 0x9E3779B97F4A7C15ULL) >> 54);
-    for (;; i = (i + 1) % k_known_names) {
-      const KnownName& known = known_names_[i];
-      if (known.name == event.name && known.length == event.name_length) return known.slot;
-      if (known.length == k_no_name) break;
-    }
+    NameIndex& names = table_.names();
+    const int place = names.find(event.name, event.name_length);
+    if (place != NameIndex::k_not_met) return place;  // a slot, or k_filtered_out
     const std::string_view name(reinterpret_cast<const char*>(&event.name), event.name_length);
-    const int slot = node_selected(config_, name) ? find_or_add_node(table_, totals_, name, line_number_) : -1;
-    // Half full at most, so that a name is found or missed in a few steps;
-    // names beyond that are looked up afresh every time.
-    if (known_count_ < k_known_names / 2) {
-      known_names_[i] = KnownName{event.name, event.name_length, static_cast<std::int16_t>(slot)};
-      ++known_count_;
+    if (!node_selected(config_, name)) {
+      names.set(event.name, event.name_length, NameIndex::k_filtered_out);
+      return -1;
     }
-    return slot;
+    return find_or_add_node(table_, name, line_number_);
   }
 
   const RunConfig& config_;
@@ -339,15 +333,6 @@ class LogPass {
   bool skipping_ = false;  // inside a session that is not counted
   bool text_ended_ = false;
 
-  static constexpr std::uint8_t k_no_name = 0xFF;  // the length of an empty entry
-  static constexpr std::size_t k_known_names = 1024;  // 2 to the 10th: the hash's 10 bits
-  struct KnownName {
-    std::uint64_t name = 0;
-    std::uint8_t length = k_no_name;
-    std::int16_t slot = -1;
-  };
-  std::array<KnownName, k_known_names> known_names_{};
-  std::size_t known_count_ = 0;
 };
 
 // Hands the batches straight to the accounting, on the same thread.

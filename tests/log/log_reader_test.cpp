@@ -145,7 +145,7 @@ TEST(ReadLog, StandardSession) {
   EXPECT_EQ(log.table[0].name, "ALPHA");
   EXPECT_EQ(log.slot(0), (Tally{1, 720, 250, 50, 100}));
   EXPECT_EQ(log.totals.sessions, 1u);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.totals.connect_seconds, 720);
   EXPECT_EQ(log.totals.bytes_received, 250);
   EXPECT_EQ(log.totals.bytes_sent, 50);
@@ -167,7 +167,7 @@ TEST(ReadLog, SessionWithoutPacketLineChargesTheCurrentNode) {
   log.read(started("09:00") + created("7") + complete("09:10"));
   EXPECT_TRUE(log.table[0].empty());
   EXPECT_EQ(log.slot(0), (Tally{0, 600, 0, 0, 7}));
-  EXPECT_EQ(log.totals.node_count, 0);
+  EXPECT_EQ(log.table.size(), 0u);
   EXPECT_EQ(log.totals.sessions, 1u);
 
   // The first node named keeps what slot 0 holds.
@@ -191,7 +191,7 @@ TEST(ReadLog, PacketsFromTwoNodesChargeTheSecond) {
   EXPECT_EQ(log.node("ALPHA"), (Tally{1, 0, 100, 0, 10}));
   EXPECT_EQ(log.node("BETA"), (Tally{1, 720, 200, 30, 20}));
   EXPECT_EQ(log.totals.sessions, 1u);
-  EXPECT_EQ(log.totals.node_count, 2);
+  EXPECT_EQ(log.table.size(), 2u);
 }
 
 TEST(ReadLog, DateRangeBoundsAreInclusive) {
@@ -224,7 +224,7 @@ TEST(ReadLog, OutOfRangeSessionIsSkippedWhole) {
   log.read(started("23:00", 9) + "garbage  Session Started\n" + received("BETA", "9") +
            created("9") + sent("9") + "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session);
   EXPECT_EQ(log.table.find("BETA"), -1);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.totals.sessions, 1u);
   EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 50, 100}));
 }
@@ -234,7 +234,7 @@ TEST(ReadLog, EndOfFileInsideASkip) {
   log.config.begin = log_time(10, "00:00");
   log.read(started("23:00", 9) + received("BETA", "9"));
   EXPECT_EQ(log.totals.sessions, 0u);
-  EXPECT_EQ(log.totals.node_count, 0);
+  EXPECT_EQ(log.table.size(), 0u);
   EXPECT_FALSE(log.state.session_open);
   // The skip ends with its file: the next file's Session Complete finds no
   // session open.
@@ -254,7 +254,7 @@ TEST(ReadLog, ExcludedNodeSessionCountsNothing) {
   log.read(k_standard_session + started("11:00") + received("BETA", "9") + created("9") +
            sent("9") + complete("11:30") + created("5"));
   EXPECT_EQ(log.totals.sessions, 1u);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.table.find("BETA"), -1);
   // current_node stays with ALPHA: the created line after the skip is its.
   EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 50, 105}));
@@ -345,13 +345,35 @@ TEST(ReadLog, TwoHundredAndFirstNode) {
   for (int i = 0; i < 200; ++i) text += received("N" + std::to_string(i), "1");
   Log log;
   log.read(text + received("N0", "1") + received("N199", "1"));
-  EXPECT_EQ(log.totals.node_count, 200);
+  EXPECT_EQ(log.table.size(), 200u);
   EXPECT_EQ(log.table[199].name, "N199");
   EXPECT_EQ(log.node("N199").times_on, 2u);
 
   Log full;
   EXPECT_EQ(full.fatal(text + received("N5", "1") + received("N200", "1")),
             std::make_pair(static_cast<int>(ErrorCode::TooManyNodes), std::int64_t{203}));
+}
+
+// The names of a run are judged once for all its logs: a name filtered out
+// in one log takes no slot in the next, not even with the table full, and
+// the 201st selected name is the error at its line of the log it is in.
+TEST(ReadLog, NamesAcrossTheLogsOfARun) {
+  Log log;
+  exclude(log.config, "OMEGA");
+  std::string names;
+  for (int i = 0; i < 199; ++i) names += received("N" + std::to_string(i), "1");
+  log.read(received("OMEGA", "5") + complete("10:00") + names);
+  EXPECT_EQ(log.table.size(), 199u);
+  log.read("x\n" + received("N7", "2") + received("OMEGA", "5") + complete("10:00") +
+           received("LAST", "3") + received("OMEGA", "5") + complete("10:00") + received("N0", "1"));
+  EXPECT_EQ(log.table.size(), 200u);
+  EXPECT_EQ(log.table.find("OMEGA"), -1);
+  EXPECT_EQ(log.node("N7").times_on, 2u);
+  EXPECT_EQ(log.node("LAST"), (Tally{1, 0, 3, 0, 0}));
+  EXPECT_EQ(log.totals.bytes_received, 199 + 2 + 3 + 1);
+  EXPECT_EQ(log.fatal(received("OMEGA", "5") + complete("10:00") + received("N5", "1") +
+                      received("NEW", "1")),
+            std::make_pair(static_cast<int>(ErrorCode::TooManyNodes), std::int64_t{4}));
 }
 
 // More names than the reader keeps track of, nearly all filtered out, each
@@ -367,7 +389,7 @@ TEST(ReadLog, ManyNamesFilteredOut) {
     }
   }
   log.read(text);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.node("KEEP"), (Tally{14, 14 * 300, 28, 0, 0}));
   EXPECT_EQ(log.totals.sessions, 14u);
 }
@@ -468,7 +490,7 @@ TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
         Log log;
         ASSERT_EQ(log.fatal(text, block), std::make_pair(0, std::int64_t{-1}));
         EXPECT_EQ(log.totals.sessions, 0u);
-        EXPECT_EQ(log.totals.node_count, 0);
+        EXPECT_EQ(log.table.size(), 0u);
       }
     }
   }
@@ -767,6 +789,7 @@ struct VariedLog {
   std::vector<std::string> order;  // nodes in order of first acceptance
   std::map<std::string, Tally> nodes;
   RunTotals totals;
+  std::size_t node_count = 0;
 };
 
 VariedLog varied_log() {
@@ -873,7 +896,7 @@ VariedLog varied_log() {
   }
   // Nothing after the end-of-file byte is read; this would be an error.
   log.text += "\x1A" + complete("23:00");
-  log.totals.node_count = static_cast<std::int16_t>(log.order.size());
+  log.node_count = log.order.size();
   return log;
 }
 
@@ -885,11 +908,11 @@ std::string describe(std::string_view name, const Tally& t) {
   return text;
 }
 
-std::string describe_totals(const RunTotals& t) {
+std::string describe_totals(const RunTotals& t, std::size_t node_count) {
   char text[200];
   std::snprintf(text, sizeof text,
-                "sessions %u nodes %d connect %d received %a sent %a created %a\n",
-                static_cast<unsigned>(t.sessions), t.node_count, t.connect_seconds,
+                "sessions %u nodes %zu connect %d received %a sent %a created %a\n",
+                static_cast<unsigned>(t.sessions), node_count, t.connect_seconds,
                 t.bytes_received, t.bytes_sent, t.bytes_created);
   return text;
 }
@@ -902,14 +925,14 @@ std::string describe(const Log& log) {
     if (log.table[i].empty() && t == Tally{}) continue;
     text += describe(log.table[i].empty() ? "(empty)" : log.table[i].name, t);
   }
-  return text + describe_totals(log.totals);
+  return text + describe_totals(log.totals, log.table.size());
 }
 
 TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
   const VariedLog varied = varied_log();
   std::string expected;
   for (const std::string& name : varied.order) expected += describe(name, varied.nodes.at(name));
-  expected += describe_totals(varied.totals);
+  expected += describe_totals(varied.totals, varied.node_count);
 
   auto configure = [](Log& log) {
     log.config.begin = log_time(5, "00:00");
