@@ -80,7 +80,7 @@ struct RunState {
   RunConfig config;
   NodeTable table;
   RunTotals totals;
-  ReaderState reader;
+  SessionState sessions;
   Diagnostics diagnostics;
 };
 
@@ -181,7 +181,6 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
   const std::span<const std::string> named = arguments.subspan(1);
 
   reset_node_table(state.table);
-  state.reader.diagnostics = &state.diagnostics;
   auto read_config = [&](ByteSource& file) {
     read_configuration(file, state.config, state.diagnostics);
   };
@@ -212,7 +211,7 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
   for (const std::string& argument : named) {
     if (is_option(argument)) continue;
     read_file(platform, state, argument, argument, k_log_file, [&](ByteSource& file) {
-      read_log(file, state.config, state.table, state.totals, state.reader,
+      read_log(file, state.config, state.table, state.totals, state.sessions, state.diagnostics,
                LogReading{.threads = platform.threads});
     });
   }

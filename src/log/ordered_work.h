@@ -49,8 +49,9 @@ class OrderedBatches {
   OrderedBatches& operator=(const OrderedBatches&) = delete;
 
   // Waits until `task` may start, then gives its first empty batch. Null
-  // once the work has ended.
-  Batch* start(std::size_t task) {
+  // says the work has stopped: it has ended, or there is no memory for
+  // another batch (the work then ends with std::bad_alloc).
+  [[nodiscard]] Batch* start(std::size_t task) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
     while (!ended_ && task >= due_ + slots_.size()) wait(lock, s);
@@ -58,11 +59,12 @@ class OrderedBatches {
   }
 
   // Hands in the next batch of `task`, `last` when the task is done, and
-  // gives the next empty one unless `last`. Null once the work has ended.
+  // gives the next empty one unless `last`. Null, unless `last`, says the
+  // work has stopped, as start() does.
   Batch* hand_in(std::size_t task, Batch* full, bool last) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
-    s.batches.push_back(full);
+    if (!keep(s, full)) return nullptr;
     s.finished = last;
     changed();
     if (task == due_) take_due(lock);
@@ -75,7 +77,7 @@ class OrderedBatches {
   void fail(std::size_t task, Batch* partial, std::exception_ptr failure) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
-    if (partial != nullptr) s.batches.push_back(partial);
+    if (partial != nullptr && !keep(s, partial)) return;
     s.failure = failure;
     s.finished = true;
     changed();
@@ -121,6 +123,17 @@ class OrderedBatches {
   };
 
   Slot& slot(std::size_t task) { return slots_[task % slots_.size()]; }
+
+  // Queues `batch` in `s`; without the memory for it, ends the work.
+  bool keep(Slot& s, Batch* batch) {
+    try {
+      s.batches.push_back(batch);
+      return true;
+    } catch (...) {
+      end(std::current_exception());
+      return false;
+    }
+  }
 
   bool complete() const { return due_ >= task_count_; }
 
@@ -190,11 +203,18 @@ class OrderedBatches {
         --held_back_;
       }
     }
-    ++out_;
     if (free_.empty()) {
-      made_.push_back(std::make_unique<Batch>());
+      try {
+        made_.push_back(std::make_unique<Batch>());
+        free_.reserve(made_.size());
+      } catch (...) {
+        end(std::current_exception());
+        return nullptr;
+      }
+      ++out_;
       return made_.back().get();
     }
+    ++out_;
     Batch* batch = free_.back();
     free_.pop_back();
     return batch;

@@ -80,13 +80,14 @@ struct Log {
   RunConfig config;
   NodeTable table;
   RunTotals totals;
-  ReaderState state;
+  SessionState state;
+  Diagnostics diagnostics;
 
   Log() { reset_node_table(table); }
 
   void read(std::string_view text, std::size_t block_size = k_default_block_size) {
     MemorySource source(text);
-    read_log(source, config, table, totals, state, block_size);
+    read_log(source, config, table, totals, state, diagnostics, LogReading{.block_size = block_size});
   }
 
   // What the FatalError that reading `text` raises says happened.
@@ -496,6 +497,47 @@ TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
   }
 }
 
+// A log read front to back, counting what is read of it.
+class CountedSource : public ByteSource {
+ public:
+  explicit CountedSource(std::string_view text) : text_(text) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = text_.read(buffer, size);
+    bytes += n;
+    return n;
+  }
+  std::size_t bytes = 0;
+
+ private:
+  MemorySource text_;
+};
+
+// An error ends the reading of the log soon after the batch that holds it:
+// the rest of a long log is not read.
+TEST(ReadLog, AnErrorEndsTheReading) {
+  std::string text = started("10:00") + started("10:05");
+  for (int i = 0; i < 5000; ++i) text += sent("1");
+  const std::size_t errors_end = text.size();
+  text += std::string(std::size_t{8} << 20, 'x');
+  for (const std::size_t threads : {1, 3}) {
+    Log log;
+    CountedSource source(text);
+    LogReading reading;
+    reading.threads = threads;
+    reading.threads_from = 0;
+    try {
+      read_log(source, log.config, log.table, log.totals, log.state, log.diagnostics, reading);
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::MissingSessionEnd);
+      EXPECT_EQ(e.line_number(), 2);
+    }
+    // One thread reads one block past the batch; threads a few segments.
+    EXPECT_LT(source.bytes, threads == 1 ? errors_end + 2 * k_default_block_size : text.size() / 2)
+        << threads << " threads";
+  }
+}
+
 TEST(ReadLog, SessionSpanningTwoFiles) {
   Log log;
   log.read(started("10:00") + received("ALPHA", "250"));
@@ -576,13 +618,9 @@ TEST(ReadLog, SessionEndAfterAnUncountedSessionSaysWhy) {
   }
 }
 
-// The reader's warnings, with the Diagnostics of a run.
+// The reader's warnings, as a run notes them.
 struct WarnedLog : Log {
-  Diagnostics diagnostics;
-  WarnedLog() {
-    state.diagnostics = &diagnostics;
-    diagnostics.begin_file("hub.log");
-  }
+  WarnedLog() { diagnostics.begin_file("hub.log"); }
 };
 
 TEST(ReadLog, SessionsWithoutAPacket) {
@@ -958,7 +996,8 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
       Log log;
       configure(log);
       UnevenSource source(varied.text, pattern);
-      read_log(source, log.config, log.table, log.totals, log.state, block);
+      read_log(source, log.config, log.table, log.totals, log.state, log.diagnostics,
+               LogReading{.block_size = block});
       EXPECT_EQ(describe(log), describe(reference))
           << "block " << block << ", reads of " << testing::PrintToString(pattern);
     }
@@ -972,12 +1011,10 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
 std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
   Log log;
   log.config = config;
-  Diagnostics diagnostics;
-  diagnostics.begin_file("hub.log");
-  log.state.diagnostics = &diagnostics;
+  log.diagnostics.begin_file("hub.log");
   std::string ended = "read to the end";
   try {
-    read_log(source, log.config, log.table, log.totals, log.state, reading);
+    read_log(source, log.config, log.table, log.totals, log.state, log.diagnostics, reading);
   } catch (const FatalError& e) {
     ended = "fatal error " + std::to_string(static_cast<int>(e.code())) + " at line " +
             std::to_string(e.line_number()) + ": " + e.what_happened();
@@ -988,7 +1025,7 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   std::snprintf(state, sizeof state, "open %d, current %d, start %d, ended in skip %d\n",
                 log.state.session_open, log.state.current_node, log.state.session_start,
                 static_cast<int>(log.state.ended_in_skip));
-  return describe(log) + state + diagnostics.text() + ended;
+  return describe(log) + state + log.diagnostics.text() + ended;
 }
 
 LogReading with_threads(std::size_t threads) {

@@ -1,0 +1,131 @@
+#include "log/parallel_reading.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "log/event_scanner.h"
+
+namespace tavrin {
+
+namespace {
+
+// The most threads that read a stream. A stream is read one block at a
+// time, by one thread at a time, and four threads scan what it delivers:
+// the benchmark's pipe reads at 0.80 of the time of `cat | cat`
+// (bench/README.md, "pipe: tavrin / cat | cat"); more would only wait
+// their turn.
+constexpr std::size_t k_stream_threads = 4;
+
+// The most memory the batches of events in flight may take: with every
+// CPU, the peak memory stays flat, 9 MiB for a log of 1 GiB and of 4 GiB
+// (bench/README.md, "peak RSS"), under the limit of 32 MiB.
+constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
+
+// Batches per thread, and tasks under way per thread: room for the events
+// of every segment under way, so that a thread seldom waits inside one (a
+// megabyte of an ordinary log is four batches; one of nothing but events
+// eight times as many). With them two threads read in 0.58 of the time one
+// takes (bench/README.md, "2 CPUs: all threads / one thread").
+constexpr std::size_t k_batches_per_thread = 24;
+constexpr std::size_t k_tasks_per_thread = 2;
+
+// The accounting of the batches due, as the queue takes them.
+EventQueue::Take account_into(SessionAccounting& accounting) {
+  return [&accounting](EventBatch& batch) { return accounting.take(batch); };
+}
+
+// The whole log as one segment, on this thread: front to back, once. Its
+// one task is always the one due, which takes each batch as it hands it in:
+// it holds one batch, and the queue makes no other.
+void read_whole(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
+  EventQueue queue(0, 1, 1, account_into(accounting));
+  queue.set_task_count(1);
+  EventScanner scanner(file, reading.block_size);
+  scanner.scan(queue, 0);
+  queue.finish();
+}
+
+// One thread's part of a cut log: segment after segment, until there is
+// none left or the queue stops, calling `after_each()` after each.
+template <typename AfterEach>
+void scan_segments(TextSegments& segments, EventQueue& queue, const LogReading& reading,
+                   AfterEach&& after_each) {
+  try {
+    SegmentReader reader;
+    EventScanner scanner(reader, reading.block_size);
+    std::size_t task = 0;
+    while (segments.next(reader, task)) {
+      if (!scanner.scan(queue, task)) return;
+      after_each();
+    }
+    queue.set_task_count(segments.count());
+  } catch (...) {
+    // Nothing of the log: memory ran out. The accounting stops.
+    queue.abandon(std::current_exception());
+  }
+}
+
+void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading) {
+  scan_segments(segments, queue, reading, [] {});
+}
+
+// The segments of a cut log, read by up to `threads` threads, this one
+// among them. A stream shows how big it is only as it is read: this thread
+// reads its first blocks alone, and the others join once `threads_from`
+// bytes have come.
+void read_cut(TextSegments& segments, bool stream, std::size_t threads, const LogReading& reading,
+              SessionAccounting& accounting) {
+  const std::size_t batch_limit =
+      std::min(k_batches_per_thread * threads, k_batch_memory / sizeof(EventBatch));
+  const std::size_t window =
+      std::max<std::size_t>(1, std::min(k_tasks_per_thread * threads, batch_limit / 6));
+  EventQueue queue(0, window, batch_limit, account_into(accounting));
+  if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
+  std::vector<std::thread> helpers;
+  struct Join {
+    EventQueue& queue;
+    std::vector<std::thread>& helpers;
+    ~Join() {
+      queue.stop();
+      for (std::thread& helper : helpers) helper.join();
+    }
+  } join{queue, helpers};
+  bool helped = false;
+  auto start_helpers = [&] {
+    helped = true;
+    try {
+      for (std::size_t i = 1; i < threads; ++i) {
+        helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading));
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: the work is shared among those there are.
+    }
+  };
+  if (!stream) start_helpers();
+  scan_segments(segments, queue, reading, [&] {
+    if (!helped && segments.stream_bytes() >= reading.threads_from) start_helpers();
+  });
+  queue.finish();
+}
+
+}  // namespace
+
+void read_events(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
+  const std::size_t threads = reading.threads;
+  const PositionalSource* positional = file.positional();
+  if (threads <= 1 || (positional != nullptr && positional->size() < reading.threads_from)) {
+    return read_whole(file, reading, accounting);
+  }
+  TextSegments segments(file, reading.range_size, reading.stream_block);
+  // No more threads than segments; and no more than a stream keeps busy.
+  read_cut(segments, positional == nullptr,
+           positional != nullptr ? std::min(threads, segments.count())
+                                 : std::min(threads, k_stream_threads),
+           reading, accounting);
+}
+
+}  // namespace tavrin
