@@ -1,13 +1,15 @@
 # Installation rules and the packages.
 #
-#   cmake --install <build> --prefix /usr/local   installs bin/tavrin, its man page
-#                                                 and share/doc/tavrin
+#   cmake --install <build> --prefix /usr/local   installs bin/tavrin, its man page,
+#                                                 its bash completion and share/doc/tavrin
 #   cpack -G DEB   (in the build directory)         builds tavrin_<version>_<arch>.deb
 #   cpack          (in a Windows build directory)   builds tavrin-<version>-windows-x86_64.zip
 # scripts/package makes the amd64 and arm64 .deb and the Windows ZIP at once.
 #
 # The Debian package holds exactly what `cmake --install` installs under
-# /usr: the program, the man page (compressed), and in share/doc/tavrin the
+# /usr: the program, the man page (compressed), the bash completion in
+# share/bash-completion/completions (where bash-completion looks for the
+# completion of a command by its name), and in share/doc/tavrin the
 # copyright file made from LICENSE and the changelog (compressed).
 
 include(GNUInstallDirs)
@@ -32,7 +34,8 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
 
 if(WIN32)
   # A ZIP of one folder: tavrin.exe (linked statically, see the toolchain
-  # file), the README and the manual, both as plain text with CR LF line ends.
+  # file), a README for Windows, the manual and the example log and
+  # configuration, all as plain text with CR LF line ends.
   find_program(TAVRIN_GROFF groff)
   if(NOT TAVRIN_GROFF)
     message(FATAL_ERROR "groff is needed for the manual in plain text (Debian: groff-base)")
@@ -44,16 +47,30 @@ if(WIN32)
             -DOUTPUT=${text_dir}/tavrin.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PlainText.cmake
     DEPENDS man/tavrin.1 cmake/PlainText.cmake
     COMMENT "Typesetting the manual as plain text" VERBATIM)
+  # A README for Windows users, with the example log and configuration it
+  # runs on; all text with CR LF line ends, for Notepad.
+  configure_file(packaging/windows/README.txt.in ${text_dir}/README.lf.txt @ONLY)
   add_custom_command(
     OUTPUT ${text_dir}/README.txt
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/README.md
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${text_dir}/README.lf.txt
             -DOUTPUT=${text_dir}/README.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PlainText.cmake
-    DEPENDS README.md cmake/PlainText.cmake
+    DEPENDS ${text_dir}/README.lf.txt cmake/PlainText.cmake
     VERBATIM)
-  add_custom_target(package_text ALL DEPENDS ${text_dir}/tavrin.txt ${text_dir}/README.txt)
+  set(tavrin_examples "")
+  foreach(example hub.log hub.cfg)
+    add_custom_command(
+      OUTPUT ${text_dir}/${example}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/examples/${example}
+              -DOUTPUT=${text_dir}/${example} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PlainText.cmake
+      DEPENDS examples/${example} cmake/PlainText.cmake
+      VERBATIM)
+    list(APPEND tavrin_examples ${text_dir}/${example})
+  endforeach()
+  add_custom_target(package_text ALL
+                    DEPENDS ${text_dir}/tavrin.txt ${text_dir}/README.txt ${tavrin_examples})
 
   install(TARGETS tavrin RUNTIME DESTINATION .)
-  install(FILES ${text_dir}/README.txt ${text_dir}/tavrin.txt DESTINATION .)
+  install(FILES ${text_dir}/README.txt ${text_dir}/tavrin.txt ${tavrin_examples} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tavrin-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
@@ -104,6 +121,8 @@ else()
 
   install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${tavrin_pkg_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/tavrin.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tavrin)
 
   # The man page and the changelog are installed compressed, as man and the
   # Debian tools expect them: gzip -9n, so that the same sources make the same

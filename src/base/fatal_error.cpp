@@ -82,7 +82,9 @@ std::string invalid_time_stamp(std::string_view piece) {
 std::string too_many_nodes(std::string_view name) {
   const std::string named =
       name.empty() ? "the empty name (no letter or digit at column 27)" : printable(name);
-  return "more than 200 nodes: " + named + " is the 201st";
+  return "more than 200 nodes: " + named +
+         " is the 201st; include= or exclude= lines in a configuration file (/c), or a "
+         "begindate= and enddate= range, keep nodes out of the count";
 }
 
 std::string end_after_uncounted_session(bool out_of_range) {
@@ -91,6 +93,14 @@ std::string end_after_uncounted_session(bool out_of_range) {
          (out_of_range ? "it started outside the date range"
                        : "its node is filtered out by the include or exclude lines") +
          "), and such a session ends with its log";
+}
+
+std::string second_session_start(std::int64_t line, std::string_view log, std::string_view node) {
+  std::string where = "at line " + std::to_string(line);
+  if (!log.empty()) where += " of " + printable(log);
+  return std::string(own_description(ErrorCode::MissingSessionEnd)) + ": the open session started " +
+         where + (node.empty() ? ", no packet received in it yet" : ", node " + printable(node)) +
+         ", and has no Session Complete line";
 }
 
 }  // namespace tavrin

@@ -77,4 +77,9 @@ std::string too_many_nodes(std::string_view name);  // the 201st name
 // date range (`out_of_range`) or because its node was filtered out.
 std::string end_after_uncounted_session(bool out_of_range);
 
+// A Session Started line while the session that started at `line` is
+// open: in the log `log` (empty: the same log), charged to `node` (empty:
+// no packet received in it yet).
+std::string second_session_start(std::int64_t line, std::string_view log, std::string_view node);
+
 }  // namespace tavrin

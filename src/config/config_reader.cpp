@@ -1,5 +1,6 @@
 #include "config/config_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -20,23 +21,42 @@ constexpr std::array<std::string_view, 5> k_keys = {"begindate=", "enddate=", "i
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Whether `word`, its letters folded to lower case, is `key`, or, with
-// `allow_change`, is `key` with one letter changed, dropped or added.
-bool within_one_letter(std::string_view word, std::string_view key, bool allow_change) {
+// The letters and transpositions that `word`, its letters folded to lower
+// case, is off `key`: letters changed, dropped or added, and neighbours
+// swapped, each counting one. Counts above 2 are given as 3.
+int letters_off(std::string_view word, std::string_view key) {
   const std::size_t n = word.size();
   const std::size_t m = key.size();
-  std::size_t i = 0;
-  while (i < n && i < m && to_lower(word[i]) == key[i]) ++i;
-  if (i == n && i == m) return true;
-  if (!allow_change) return false;
-  auto same_rest = [&](std::size_t from_word, std::size_t from_key) {
-    if (from_word > n || from_key > m || n - from_word != m - from_key) return false;
-    for (std::size_t k = 0; from_word + k < n; ++k) {
-      if (to_lower(word[from_word + k]) != key[from_key + k]) return false;
+  if (n > m + 2 || m > n + 2) return 3;
+  // Rows of the distance table; the keys are short.
+  constexpr std::size_t k_row = 16;
+  if (m + 1 > k_row) return 3;
+  std::array<int, k_row> before_last{};
+  std::array<int, k_row> last{};
+  std::array<int, k_row> row{};
+  for (std::size_t j = 0; j <= m; ++j) last[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= n; ++i) {
+    row[0] = static_cast<int>(i);
+    const char c = to_lower(word[i - 1]);
+    for (std::size_t j = 1; j <= m; ++j) {
+      int best = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (c == key[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && c == key[j - 2] && to_lower(word[i - 2]) == key[j - 1]) {
+        best = std::min(best, before_last[j - 2] + 1);
+      }
+      row[j] = best;
     }
-    return true;
-  };
-  return same_rest(i + 1, i + 1) || same_rest(i + 1, i) || same_rest(i, i + 1);
+    before_last = last;
+    last = row;
+  }
+  return std::min(last[m], 3);
+}
+
+// The text of a line without its line end and the blanks before it.
+std::string_view without_line_end(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || is_blank(line.back()))) {
+    line.remove_suffix(1);
+  }
+  return line;
 }
 
 // The text of a key line from its '='.
@@ -53,6 +73,20 @@ Timestamp date_value(std::string_view line, std::int64_t line_number) {
 
 std::string key_value(std::string_view line) { return copy_value(from_equals(line), 8, 1); }
 
+// Notes a value with more after the 8 characters that are read of it.
+void check_length(std::string_view line, std::int64_t line_number, std::string_view key,
+                  std::string_view read, Diagnostics& diagnostics) {
+  const std::string_view value = from_equals(line).substr(1);
+  const std::string_view written = without_line_end(value);
+  if (written.size() <= 8) return;
+  const std::string_view dropped = written.substr(8);
+  // A 0x1A at the end of a DOS file is no part of the value, and a word
+  // after a blank is taken for a remark ("enddate=01/31/92 end of month").
+  if (dropped.find_first_not_of(" \t\x1A") == std::string_view::npos) return;
+  if (is_blank(dropped[0]) || is_blank(written[7])) return;
+  diagnostics.value_cut(line_number, key, without_line_end(written), read, dropped);
+}
+
 // MM/DD/YY of a time stamp.
 std::string date_text(Timestamp t) {
   const CalendarFields f = timestamp_to_calendar(t);
@@ -65,26 +99,84 @@ std::string date_text(Timestamp t) {
 }  // namespace
 
 std::optional<MeantKey> key_meant_by(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && is_blank(line[i])) ++i;
-  const std::size_t word_start = i;
-  while (i < line.size() && (is_upper(line[i]) || is_lower(line[i]))) ++i;
-  const std::string_view word = line.substr(word_start, i - word_start);
-  const std::size_t word_end = i;
-  while (i < line.size() && is_blank(line[i])) ++i;
-  if (word.empty() || i == line.size() || line[i] != '=') return std::nullopt;
+  constexpr std::string_view k_mark = "\xEF\xBB\xBF";  // UTF-8's byte-order mark
+  const bool after_mark = line.starts_with(k_mark);
+  if (after_mark) line.remove_prefix(k_mark.size());
 
-  const bool blanks = word_start > 0 || i > word_end;
-  for (const std::string_view key : k_keys) {
-    const std::string_view key_word = key.substr(0, key.size() - 1);  // without its '='
-    // The exact key word counts only with blanks: without, the line is
-    // the key itself.
-    const bool exact = within_one_letter(word, key_word, false);
-    if ((exact && blanks) || (!exact && within_one_letter(word, key_word, true))) {
-      return MeantKey{key, line.substr(0, i + 1)};
+  auto letters = [&](std::size_t& i) {
+    const std::size_t start = i;
+    while (i < line.size() && (is_upper(line[i]) || is_lower(line[i]))) ++i;
+    return line.substr(start, i - start);
+  };
+  auto blanks = [&](std::size_t& i) {
+    const std::size_t start = i;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    return i - start;
+  };
+  std::size_t i = 0;
+  const bool leading_blanks = blanks(i) != 0;
+  std::string word(letters(i));
+  if (word.empty()) return std::nullopt;
+  bool gap = blanks(i) != 0;
+  // A key word written as two words: "end date=".
+  bool split = false;
+  if (gap && i < line.size() && line[i] != '=' && line[i] != ':') {
+    std::size_t j = i;
+    const std::string_view second = letters(j);
+    std::size_t k = j;
+    const bool gap_after = blanks(k) != 0;
+    if (!second.empty() && k < line.size() && (line[k] == '=' || line[k] == ':')) {
+      word += second;
+      gap = gap_after;
+      i = k;
+      split = true;
     }
   }
-  return std::nullopt;
+
+  // Whether what follows `from` is one word that ends the line, as a
+  // value is; a sentence or nothing is a comment's.
+  auto one_word_from = [&](std::size_t from) {
+    std::string_view rest = without_line_end(line.substr(std::min(from, line.size())));
+    while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+    return !rest.empty() && std::none_of(rest.begin(), rest.end(), is_blank);
+  };
+  // What stands for the '=': the '=' itself, or a ':' or blanks before a
+  // single word that ends the line ("exclude:HARBOR", "exclude HARBOR").
+  enum class Separator { Equals, Colon, Blank };
+  Separator separator;
+  if (i < line.size() && line[i] == '=') {
+    separator = Separator::Equals;
+  } else if (i < line.size() && line[i] == ':' && one_word_from(i + 1)) {
+    separator = Separator::Colon;
+  } else if (gap && !split && i < line.size() && one_word_from(i)) {
+    separator = Separator::Blank;
+  } else {
+    return std::nullopt;
+  }
+
+  const bool dressed = after_mark || leading_blanks || gap || split || separator != Separator::Equals;
+  // A word off a key by two needs an '=' or a ':' after it; by one, a
+  // blank will do too; the key word itself counts only when something
+  // about the line is not a key's: without, the line is the key itself.
+  const int allowed = split ? 1 : separator == Separator::Blank ? 1 : 2;
+  std::optional<MeantKey> best;
+  int best_off = allowed + 1;
+  for (const std::string_view key : k_keys) {
+    const std::string_view key_word = key.substr(0, key.size() - 1);  // without its '='
+    int off = letters_off(word, key_word);
+    if (off == 0 && !dressed) return std::nullopt;
+    // The front of a key word, as in "Begin = 3/2/92", with an '=' or a ':'.
+    if (off > 1 && separator != Separator::Blank && word.size() >= 3 &&
+        letters_off(word, key_word.substr(0, word.size())) == 0) {
+      off = 1;
+    }
+    if (off < best_off) {
+      best_off = off;
+      const std::size_t written_end = separator == Separator::Blank ? without_line_end(line).size() : i + 1;
+      best = MeantKey{key, line.substr(0, written_end), after_mark};
+    }
+  }
+  return best;
 }
 
 bool is_plain_amount(std::string_view value) {
@@ -148,44 +240,72 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
                         std::size_t block_size) {
   node_list_reset(config.include_list);
   node_list_reset(config.exclude_list);
+  diagnostics.forget_listed_names();
 
   PieceReader pieces(file, block_size);
   std::string_view line;
   std::int64_t line_number = 0;
   while (pieces.next(line)) {
     ++line_number;
-    switch (classify_line(line)) {
+    const LineKind kind = classify_line(line);
+    switch (kind) {
       case LineKind::BeginDateKey:
-        config.begin = date_value(line, line_number);
-        diagnostics.check_year(line_number, from_equals(line).substr(1));
+      case LineKind::EndDateKey: {
+        const bool begin = kind == LineKind::BeginDateKey;
+        const Timestamp t = date_value(line, line_number);
+        if (begin) {
+          config.begin = t;
+        } else {
+          config.end = t + k_day_end;
+        }
+        const std::string_view value = from_equals(line).substr(1);
+        const std::string_view written = without_line_end(value);
+        diagnostics.check_date(line_number, value, written);
+        check_length(line, line_number, begin ? "begindate" : "enddate", value.substr(0, 8),
+                     diagnostics);
         break;
-      case LineKind::EndDateKey:
-        config.end = date_value(line, line_number) + k_day_end;
-        diagnostics.check_year(line_number, from_equals(line).substr(1));
-        break;
+      }
       case LineKind::IncludeKey:
-        config.include_on = true;
-        node_list_append(config.include_list, key_value(line));
+      case LineKind::ExcludeKey: {
+        const bool include = kind == LineKind::IncludeKey;
+        const std::string name = key_value(line);
+        if (include) {
+          config.include_on = true;
+          node_list_append(config.include_list, name);
+        } else {
+          config.exclude_on = true;
+          node_list_append(config.exclude_list, name);
+        }
+        check_length(line, line_number, include ? "include" : "exclude", name, diagnostics);
+        // As the list holds it: letters upper-cased.
+        std::string listed = name;
+        for (char& c : listed) {
+          if (is_lower(c)) c = static_cast<char>(c - 'a' + 'A');
+        }
+        diagnostics.listed_name(line_number, include, listed);
         break;
-      case LineKind::ExcludeKey:
-        config.exclude_on = true;
-        node_list_append(config.exclude_list, key_value(line));
-        break;
+      }
       case LineKind::DollarsKey: {
         config.dollars_on = true;
         const std::string text = key_value(line);
         config.dollars = dollars_from_text(text);
+        // Messages quote the value as written, not the part of it read.
+        const std::string_view written = without_line_end(from_equals(line).substr(1));
         if (config.dollars >= k_dollars_limit || std::isinf(config.dollars)) {
           throw FatalError(ErrorCode::DollarsTooLarge, line_number,
-                           "dollars value \"" + printable(text) +
+                           "dollars value \"" + printable(written) +
                                "\" is 100000 or more; the amount must stay below 100000");
         }
-        if (!is_plain_amount(text)) diagnostics.dollars_not_plain(line_number, text, config.dollars);
+        if (!is_plain_amount(text)) {
+          diagnostics.dollars_not_plain(line_number, written, config.dollars);
+        } else {
+          check_length(line, line_number, "dollars", text, diagnostics);
+        }
         break;
       }
       case LineKind::Other:
         if (const std::optional<MeantKey> meant = key_meant_by(line)) {
-          diagnostics.almost_a_key(line_number, meant->written, meant->key);
+          diagnostics.almost_a_key(line_number, meant->written, meant->key, meant->after_mark);
         }
         break;
       default:

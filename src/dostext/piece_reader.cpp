@@ -42,6 +42,8 @@ PieceReader::PieceReader(ByteSource& source, std::size_t block_size, const MarkS
       min_length_(marks != nullptr ? marks->min_length : ~std::size_t{0}),
       mark_reach_(largest_offset(marks)),
       buffer_(block_size_ + k_piece_length + k_padding),
+      // Made now, so that reading needs no memory that could run short.
+      spare_(buffer_.size()),
       newline_bits_(bitmap_words(buffer_.size())),
       mark_bits_(bitmap_words(buffer_.size())) {}
 
@@ -109,7 +111,6 @@ bool PieceReader::fill() {
   // buffer, which then takes the place of this one.
   if (const void* cr = std::memchr(fresh, '\r', n)) {
     const auto before = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
-    spare_.resize(buffer_.size());
     std::memcpy(spare_.data(), buffer_.data(), before);
     const std::size_t rest = copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
     buffer_.swap(spare_);

@@ -123,7 +123,7 @@ class PieceReader {
   std::size_t min_length_;  // the marks' min_length; no marks: never reached
   std::size_t mark_reach_;  // the largest offset of a pair; 0 without marks
   std::vector<char> buffer_;
-  std::vector<char> spare_;  // the other half of CR removal, sized at first use
+  std::vector<char> spare_;  // the other half of CR removal
   std::vector<std::uint64_t> newline_bits_;  // bit i: buffer_[i] is a line feed
   std::vector<std::uint64_t> mark_bits_;     // bit i: a pair stands at i
   std::size_t begin_ = 0;  // first unread byte

@@ -30,6 +30,12 @@ std::size_t SegmentReader::read(char* buffer, std::size_t size) {
   return read_positional(buffer, size);
 }
 
+std::size_t SegmentReader::read_file(char* buffer, std::size_t size) {
+  const std::size_t n = file_->read_at(at_, buffer, size);
+  if (n == 0 && size > 0 && at_ < file_->size()) throw shrank_failure(file_->size(), at_);
+  return n;
+}
+
 std::size_t SegmentReader::read_positional(char* buffer, std::size_t size) {
   if (phase_ == Phase::FindStart) {
     // The range's first line starts after the first line feed from the
@@ -37,7 +43,7 @@ std::size_t SegmentReader::read_positional(char* buffer, std::size_t size) {
     // later starts no line in it.
     while (at_ + 1 < end_) {
       const std::uint64_t left = end_ - 1 - at_;
-      const std::size_t n = file_->read_at(at_, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left)));
+      const std::size_t n = read_file(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left)));
       if (n == 0) break;
       if (const void* newline = std::memchr(buffer, '\n', n)) {
         const auto skip = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer) + 1;
@@ -60,7 +66,7 @@ std::size_t SegmentReader::read_positional(char* buffer, std::size_t size) {
   }
   if (phase_ == Phase::Inside) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - at_));
-    const std::size_t n = file_->read_at(at_, buffer, want);
+    const std::size_t n = read_file(buffer, want);
     if (n == 0) {
       phase_ = Phase::Done;
       return 0;
@@ -70,7 +76,7 @@ std::size_t SegmentReader::read_positional(char* buffer, std::size_t size) {
     return n;
   }
   if (phase_ == Phase::FinishLine) {
-    const std::size_t n = file_->read_at(at_, buffer, std::min(size, probe_));
+    const std::size_t n = read_file(buffer, std::min(size, probe_));
     probe_ = std::min(size, probe_ * 2);
     if (n == 0) {
       phase_ = Phase::Done;
@@ -103,7 +109,14 @@ TextSegments::TextSegments(ByteSource& text, std::size_t range_size, std::size_t
       file_(text.positional()),
       range_size_(std::max<std::size_t>(range_size, 1)),
       block_size_(std::max<std::size_t>(block_size, k_piece_length)),
-      count_(file_ != nullptr ? ranges_of(file_->size(), range_size_) : k_count_unknown) {}
+      count_(file_ != nullptr ? ranges_of(file_->size(), range_size_) : k_count_unknown) {
+  // What a block leaves over is never longer than a block.
+  if (file_ == nullptr) carry_.reserve(block_size_);
+}
+
+void TextSegments::prepare(SegmentReader& reader) const {
+  if (file_ == nullptr) reader.held_.resize(block_size_);
+}
 
 bool TextSegments::next(SegmentReader& reader, std::size_t& index) {
   return file_ != nullptr ? next_range(reader, index) : next_block(reader, index);

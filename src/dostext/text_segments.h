@@ -16,6 +16,11 @@
 // and the rest goes to the front of the next block; a block inside a line
 // longer than itself is cut after the line's last whole 80-byte piece.
 // Reading stops at a 0x1A byte, which ends the text.
+//
+// A text read at any offset that ends before the size it had when opened
+// has shrunk while it was read: a segment that meets that end fails there
+// with a ReadFailure, after its bytes before it. One that has grown is read
+// to the end it has when the last range gets there.
 #pragma once
 
 #include <atomic>
@@ -51,6 +56,9 @@ class SegmentReader : public ByteSource {
   };
 
   std::size_t read_positional(char* buffer, std::size_t size);
+  // The file's bytes at `at_`, as read_at gives them; none where the file
+  // ends, which before its size when opened is a ReadFailure.
+  std::size_t read_file(char* buffer, std::size_t size);
   std::size_t read_held(char* buffer, std::size_t size);
 
   Phase phase_ = Phase::Done;
@@ -77,6 +85,10 @@ class TextSegments {
   // Safe to call from several threads at once; for a text read front to
   // back, the block is read here, one caller at a time.
   bool next(SegmentReader& reader, std::size_t& index);
+
+  // Makes `reader` ready for next(), so that next() needs no more memory
+  // for it. Throws std::bad_alloc when the memory is not there.
+  void prepare(SegmentReader& reader) const;
 
   static constexpr std::size_t k_count_unknown = static_cast<std::size_t>(-1);
 

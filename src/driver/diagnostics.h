@@ -1,7 +1,11 @@
 // Warnings about input that is read by the rules but is almost surely not
 // what the operator meant: a line that looks like a configuration key but
-// is read as a comment, a dollar amount that is not a plain number, a year
-// before 1970, a session without a packet, a negative connect time.
+// is read as a comment, a value longer than what is read of it, a dollar
+// amount that is not a plain number, a year before 1970, a date that is not
+// in the calendar, a session without a packet, a negative connect time; a
+// log with nothing counted in it, a log cut off inside a counted line, a
+// session still open when the last log ends, a log read twice, and names of
+// the include and exclude lines that no log held.
 //
 // The readers note what they find here as they go; the driver prints the
 // warnings once, at the end of the run, on standard error: one line per
@@ -14,15 +18,24 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrin {
 
 enum class WarningKind : std::size_t {
   AlmostAKey,
+  ValueCut,
   DollarsNotPlain,
   YearBefore1970,
+  DateNotInCalendar,
   SessionWithoutPacket,
   NegativeConnectTime,
+  LogWithoutEvents,
+  UnendedLastLine,
+  SessionOpenAtEnd,
+  SameFileTwice,
+  SameFirstSessionLine,
+  ListedNameUnmet,  // the last: the count of kinds follows from it
 };
 
 class Diagnostics {
@@ -31,15 +44,34 @@ class Diagnostics {
   void begin_file(std::string_view path);
 
   // A line that is read as a comment although it looks like `key` (such as
-  // "exclude="); `written` is the line's text up to and including its '='.
-  void almost_a_key(std::int64_t line, std::string_view written, std::string_view key);
+  // "exclude="); `written` is the line's text up to and including what
+  // stands for the '='. With `after_mark`, a byte-order mark stands before
+  // it (a file saved as UTF-8 with one): `written` is what follows the mark.
+  void almost_a_key(std::int64_t line, std::string_view written, std::string_view key,
+                    bool after_mark = false);
+  // A value of the key `key` ("include", say) of which only `read` was read;
+  // `written` is all of it, `dropped` what was left unread.
+  void value_cut(std::int64_t line, std::string_view key, std::string_view written,
+                 std::string_view read, std::string_view dropped);
   // A dollars value that is not digits with at most one point; it was read
   // as `read_as`.
   void dollars_not_plain(std::int64_t line, std::string_view value, double read_as);
   // `date` holds a date that was read, MM/DD/YY with the year's two digits
   // at columns 6 and 7; a year from 00 to 69 is read as 70, and is noted.
-  void check_year(std::int64_t line, std::string_view date) {
-    if (date.size() >= 8 && date[6] < '7') year_before_1970(line, date.substr(0, 8));
+  // `written` is the date as the messages quote it: its 8 bytes where empty.
+  void check_year(std::int64_t line, std::string_view date, std::string_view written = {}) {
+    if (date.size() >= 8 && date[6] < '7') {
+      year_before_1970(line, date.substr(0, 8), written.empty() ? date.substr(0, 8) : written);
+    }
+  }
+  // The same, and a day its month does not have (04/31, 02/29 of a year
+  // that is not a leap year), which is read as the first of the next month.
+  void check_date(std::int64_t line, std::string_view date, std::string_view written = {}) {
+    check_year(line, date, written);
+    // Days up to 28 are in every month: the usual case costs one test.
+    if (date.size() >= 8 && (date[3] > '2' || (date[3] == '2' && date[4] == '9'))) {
+      check_day(line, date.substr(0, 8), written.empty() ? date.substr(0, 8) : written);
+    }
   }
   // A session completed without a packet received in it; its connect time
   // went to `node`, or, where `node` is empty, to the node of the run's
@@ -48,16 +80,64 @@ class Diagnostics {
   // A session completed `seconds` (a negative count) after it started.
   void negative_connect_time(std::int64_t line, std::int32_t seconds);
 
+  // A log that held no session or packet line; `start` holds its first
+  // bytes (up to 8), which may show that it is compressed or not text.
+  void log_without_events(std::string_view start);
+  // The log's last line, `line`, has no line end and holds a counted event.
+  void unended_last_line(std::int64_t line);
+  // The session that started at `line` of `path` is open when the last log
+  // ends; `node` is the node it was charged to, empty when no packet came.
+  void session_open_at_end(std::string_view path, std::int64_t line, std::string_view node);
+  // The file being read is the one read before as `first_path`.
+  void same_file_twice(std::string_view first_path);
+  // The first session line of the log being read, at `line`, is the same
+  // bytes as that of the log `first_path`, at `first_line`.
+  void same_first_session_line(std::int64_t line, std::string_view first_path,
+                               std::int64_t first_line);
+
+  // The names of the include and exclude lines, to find out which no log
+  // holds. A configuration reading forgets those of readings before.
+  void forget_listed_names();
+  void listed_name(std::int64_t line, bool include, std::string_view name);
+  // Whether some listed name has not been met in a log yet.
+  bool names_unmet() const { return unmet_ != 0; }
+  // A node name met in a log: `bytes` its bytes, zeros after them.
+  void name_met(std::uint64_t bytes, std::size_t length) {
+    for (ListedName& listed : listed_) {
+      if (!listed.met && listed.bytes == bytes && listed.length == length) {
+        listed.met = true;
+        --unmet_;
+      }
+    }
+  }
+  // Notes the listed names that no log held, once the logs are read.
+  void end_of_logs();
+
   std::uint64_t count(WarningKind kind) const { return seen_[static_cast<std::size_t>(kind)].count; }
   // The warnings, one line each with its line feed, in the order their
   // kinds were first seen; empty when there is none.
   std::string text() const;
 
  private:
-  void year_before_1970(std::int64_t line, std::string_view date);
+  void year_before_1970(std::int64_t line, std::string_view date, std::string_view written);
+  void check_day(std::int64_t line, std::string_view date, std::string_view written);
   // Counts one of `kind`; the first one's place and message are kept.
   template <typename Message>
-  void note(WarningKind kind, std::int64_t line, Message&& message);
+  void note(WarningKind kind, std::int64_t line, Message&& message) {
+    note_at(kind, path_, line, message);
+  }
+  template <typename Message>
+  void note_at(WarningKind kind, std::string_view path, std::int64_t line, Message&& message);
+
+  struct ListedName {
+    std::uint64_t bytes = 0;  // the name's bytes, zeros after them
+    std::size_t length = 0;  // more than 8: a name no log can hold
+    bool include = false;  // from an include line, else an exclude line
+    bool met = false;
+    std::string text;
+    std::string path;
+    std::int64_t line = 0;
+  };
 
   struct Seen {
     std::uint64_t count = 0;
@@ -66,10 +146,12 @@ class Diagnostics {
     std::int64_t line = 0;
     std::string message;
   };
-  static constexpr std::size_t k_kinds = 5;
+  static constexpr std::size_t k_kinds = static_cast<std::size_t>(WarningKind::ListedNameUnmet) + 1;
   std::array<Seen, k_kinds> seen_{};
   std::uint64_t kinds_seen_ = 0;
   std::string path_;
+  std::vector<ListedName> listed_;
+  std::size_t unmet_ = 0;  // listed names not met
 };
 
 }  // namespace tavrin

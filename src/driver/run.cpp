@@ -1,13 +1,21 @@
 #include "driver/run.h"
 
+#include <algorithm>
+#include <map>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "config/config_reader.h"
 #include "config/run_config.h"
+#include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "base/fatal_error.h"
 #include "driver/error_text.h"
+#include "driver/progress.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
 #include "report/csv_report.h"
@@ -20,48 +28,16 @@ namespace tavrin {
 
 namespace {
 
-bool is_option(const std::string& argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
-}
+// The progress line first shows after the run has gone on this long, and
+// is drawn afresh this often.
+constexpr std::chrono::milliseconds k_progress_delay{1000};
+constexpr std::chrono::milliseconds k_progress_interval{500};
+
+// What a diagnostic calls standard input.
+constexpr const char* k_standard_input = "standard input";
 
 bool is_config_option(const std::string& argument) {
   return argument.size() >= 2 && (argument[1] == 'c' || argument[1] == 'C');
-}
-
-enum class ReportFormat { Text, Csv, Json, Html };
-
-constexpr std::string_view k_format_option = "--format";
-
-// `--format=VALUE`, VALUE one of text, csv, json and html: sets `format` and
-// returns true. False for any other argument, a value that names no form
-// included; the option pass takes those as invalid options.
-bool read_format_option(std::string_view argument, ReportFormat& format) {
-  if (!argument.starts_with(k_format_option) || argument.size() == k_format_option.size() ||
-      argument[k_format_option.size()] != '=') {
-    return false;
-  }
-  const std::string_view value = argument.substr(k_format_option.size() + 1);
-  constexpr std::pair<std::string_view, ReportFormat> k_forms[] = {
-      {"text", ReportFormat::Text},
-      {"csv", ReportFormat::Csv},
-      {"json", ReportFormat::Json},
-      {"html", ReportFormat::Html}};
-  for (const auto& [name, form] : k_forms) {
-    if (value == name) {
-      format = form;
-      return true;
-    }
-  }
-  return false;
-}
-
-// The form of the report the command line asks for; the last --format wins.
-// Read before the banner, which only the text form prints: the other forms
-// are documents that standard output holds alone.
-ReportFormat requested_format(std::span<const std::string> arguments) {
-  ReportFormat format = ReportFormat::Text;
-  for (std::size_t i = 1; i < arguments.size(); ++i) read_format_option(arguments[i], format);
-  return format;
 }
 
 void print_formatted_report(Sink& out, const ReportInput& input, ReportFormat format) {
@@ -73,6 +49,46 @@ void print_formatted_report(Sink& out, const ReportInput& input, ReportFormat fo
   }
 }
 
+// The logs read so far, for telling a log read twice: by the file (its
+// device and number) and by the first session line.
+struct LogsSeen {
+  struct FirstLine {
+    std::string path;
+    std::int64_t line = 0;
+  };
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> files;  // to the path
+  std::unordered_map<std::string, FirstLine> first_lines;
+};
+
+// A log's source, its first bytes kept as they pass: they tell a compressed
+// or binary file from a log that holds nothing counted.
+class FirstBytes : public ByteSource {
+ public:
+  explicit FirstBytes(ByteSource& file) : file_(file) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = file_.read(buffer, size);
+    if (start_.size() < k_kept) start_.append(buffer, std::min(n, k_kept - start_.size()));
+    return n;
+  }
+  const PositionalSource* positional() const override { return file_.positional(); }
+  std::optional<FileIdentity> identity() const override { return file_.identity(); }
+
+  // The first bytes of the file, read again where it can be read at an
+  // offset and they did not pass.
+  std::string start() const {
+    if (start_.empty() && file_.positional() != nullptr) {
+      char bytes[k_kept];
+      return std::string(bytes, file_.positional()->read_at(0, bytes, k_kept));
+    }
+    return start_;
+  }
+
+ private:
+  static constexpr std::size_t k_kept = 8;
+  ByteSource& file_;
+  std::string start_;
+};
+
 struct RunState {
   ReportFormat format = ReportFormat::Text;
   std::string config_path;  // the last configuration file opened or tried
@@ -82,6 +98,7 @@ struct RunState {
   RunTotals totals;
   SessionState sessions;
   Diagnostics diagnostics;
+  LogsSeen logs;
 };
 
 // What a file is to the run: the error that ends it when the file cannot
@@ -99,9 +116,10 @@ constexpr FileRole k_config_file{
 constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file"};
 
 FatalError file_error(const FileRole& role, const std::string& path, std::string_view verb,
-                      std::string_view reason) {
+                      std::string_view reason, std::string_view hint = {}) {
   FatalError error(role.failure, 0,
-                   std::string(verb) + " " + std::string(role.name) + ": " + std::string(reason));
+                   std::string(verb) + " " + std::string(role.name) + ": " + std::string(reason) +
+                       std::string(hint));
   error.set_path(path);
   return error;
 }
@@ -119,6 +137,11 @@ void read_opened(Platform& platform, RunState& state, ByteSource& file, const st
   } catch (const ReadFailure& failure) {
     print_usage(platform.out);
     throw file_error(role, path, "cannot read", failure.what());
+  } catch (const std::bad_alloc&) {
+    // Not even one thread had the memory to read the file; what it took is
+    // free again for the message.
+    print_usage(platform.out);
+    throw file_error(role, path, "cannot read", "out of memory");
   } catch (FatalError& error) {
     error.set_path(path);
     throw;
@@ -127,10 +150,12 @@ void read_opened(Platform& platform, RunState& state, ByteSource& file, const st
 
 // Opens the file at `path` and hands it to `reader`; a file that cannot be
 // opened ends the run after the usage text. `argument` is the command-line
-// argument that gave the path.
+// argument that gave the path; `hint` ends the message of a file that
+// cannot be opened.
 template <typename Reader>
 void read_file(Platform& platform, RunState& state, const std::string& path,
-               const std::string& argument, const FileRole& role, Reader&& reader) {
+               const std::string& argument, const FileRole& role, Reader&& reader,
+               std::string_view hint = {}) {
   std::string reason;
   std::unique_ptr<ByteSource> file = platform.files.open(path, reason);
   if (file == nullptr) {
@@ -140,9 +165,21 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
       error.set_path(argument);
       throw error;
     }
-    throw file_error(role, path, "cannot open", reason);
+    throw file_error(role, path, "cannot open", reason, hint);
   }
   read_opened(platform, state, *file, path, role, reader);
+}
+
+// Reads standard input as a log, named so in the diagnostics.
+template <typename Reader>
+void read_standard_input(Platform& platform, RunState& state, Reader&& reader) {
+  std::string reason;
+  std::unique_ptr<ByteSource> file = platform.files.open_standard_input(reason);
+  if (file == nullptr) {
+    print_usage(platform.out);
+    throw file_error(k_log_file, k_standard_input, "cannot open", reason);
+  }
+  read_opened(platform, state, *file, k_standard_input, k_log_file, reader);
 }
 
 // The error of an option other than /c. An argument that names a file was
@@ -150,53 +187,114 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
 FatalError invalid_option(Platform& platform, const std::string& argument) {
   std::string what = "invalid option";
   std::string relative;
-  if (argument == k_format_option || argument.starts_with(std::string(k_format_option) + "=")) {
-    what += ": the report's form is written --format=FORM, FORM one of text, csv, json and html";
-    FatalError error(ErrorCode::InvalidOption, 0, what);
-    error.set_path(argument);
-    return error;
-  }
   if (argument[0] == '-') {
     relative = "./" + argument;
   } else {
-    const std::size_t after_slashes = argument.find_first_not_of('/');
-    if (after_slashes != std::string::npos) relative = argument.substr(after_slashes) + " from /";
+    relative = platform.files.relative_path(argument);
+    if (!relative.empty() && (relative[0] == '/' || relative[0] == '-')) relative = "./" + relative;
   }
-  if (!relative.empty() && platform.files.names_file(argument)) {
-    what += "; to read it as a log, name it by a relative path such as " + relative;
+  if (platform.files.names_file(argument)) {
+    // After "--" a lone "-" is standard input, not the file of that name.
+    what += "; to read it as a log, name it after \"--\", as in: tavrin -- " +
+            (argument == "-" ? "./-" : argument);
+    if (!relative.empty() && argument != "-") what += ", or by a relative path such as " + relative;
   } else {
-    what += " (the one option is /c, with a configuration file's path right after the letter)";
+    what += " (the one-letter option is /c, with a configuration file's path right after the letter;"
+            " tavrin --help lists the others)";
   }
   FatalError error(ErrorCode::InvalidOption, 0, what);
   error.set_path(argument);
   return error;
 }
 
-int run_sequence(std::span<const std::string> arguments, Platform& platform, RunState& state) {
-  Sink& out = platform.out;
-  if (arguments.size() < 2) {
+// How the path of a /c option that cannot be opened was taken from it.
+std::string config_path_hint(Platform& platform, const std::string& argument) {
+  // Only where the letter was most likely meant as part of the name: the
+  // argument without its first character names a file.
+  if (argument.size() <= 2) return {};
+  const std::string after_dash = argument.substr(1);
+  if (!platform.files.names_file(after_dash)) return {};
+  return "; the path starts right after the letter, so " + argument + " names " + argument.substr(2) +
+         "; for " + after_dash + " write " + argument.substr(0, 2) + after_dash;
+}
+
+// What the run notes about a log once it is read: nothing counted in it,
+// or the log read before.
+void after_log(RunState& state, const std::string& path, const FirstBytes& file) {
+  Diagnostics& diagnostics = state.diagnostics;
+  const SessionState& sessions = state.sessions;
+  // A log that held nothing, a second reading of standard input among them,
+  // adds nothing to the report, twice or not.
+  if (sessions.events_in_log == 0) return diagnostics.log_without_events(file.start());
+  if (const std::optional<FileIdentity> identity = file.identity()) {
+    const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
+    if (!added) return diagnostics.same_file_twice(at->second);
+  }
+  if (sessions.first_session_line.empty()) return;
+  const auto [at, added] = state.logs.first_lines.try_emplace(
+      sessions.first_session_line, LogsSeen::FirstLine{path, sessions.first_session_line_number});
+  if (!added) {
+    diagnostics.same_first_session_line(sessions.first_session_line_number, at->second.path,
+                                        at->second.line);
+  }
+}
+
+// What the run notes once every log is read: a session still open, and
+// names of the lists that no log held.
+void end_of_logs(RunState& state) {
+  const SessionState& sessions = state.sessions;
+  if (sessions.session_open) {
+    const NodeRecord& node = state.table[static_cast<std::size_t>(sessions.current_node)];
+    state.diagnostics.session_open_at_end(sessions.log_paths[sessions.session_start_log],
+                                          sessions.session_start_line,
+                                          sessions.packet_in_session ? std::string_view(node.name)
+                                                                   : std::string_view());
+  }
+  if (!sessions.log_paths.empty()) state.diagnostics.end_of_logs();
+}
+
+// The end of a run at an invalid option, in the option pass: its message
+// and the usage text, then the error.
+[[noreturn]] void reject_option(Platform& platform, const Argument& argument) {
+  platform.out.write("Invalid option: " + *argument.text + "\n\n");
+  print_usage(platform.out);
+  if (argument.role == ArgumentRole::Option) throw invalid_option(platform, *argument.text);
+  FatalError error(ErrorCode::InvalidOption, 0, argument.problem);
+  error.set_path(*argument.text);
+  throw error;
+}
+
+bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
+  return mode == ProgressMode::Always || (mode == ProgressMode::Auto && surroundings.error_is_terminal);
+}
+
+int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunState& state) {
+  if (line.named == 0) {
     print_usage(out);
     throw FatalError(ErrorCode::NoArguments);
   }
-  const std::span<const std::string> named = arguments.subspan(1);
+  std::optional<Progress> progress;
+  if (shows_progress(line.settings.progress, platform.surroundings)) {
+    try {
+      progress.emplace(platform.err, k_progress_delay, k_progress_interval);
+    } catch (const std::system_error&) {
+      // No thread to draw it: the run goes on without the line.
+    }
+  }
 
   reset_node_table(state.table);
   auto read_config = [&](ByteSource& file) {
     read_configuration(file, state.config, state.diagnostics);
   };
 
-  for (const std::string& argument : named) {
-    if (!is_option(argument)) continue;
-    ReportFormat format;
-    if (read_format_option(argument, format)) continue;
-    if (!is_config_option(argument)) {
-      out.write("Invalid option: " + argument + "\n\n");
-      print_usage(out);
-      throw invalid_option(platform, argument);
-    }
+  for (const Argument& argument : line.arguments) {
+    if (argument.role == ArgumentRole::BadLongOption) reject_option(platform, argument);
+    if (argument.role != ArgumentRole::Option) continue;
+    if (!is_config_option(*argument.text)) reject_option(platform, argument);
     state.config_read = true;
-    state.config_path = argument.substr(2);
-    read_file(platform, state, state.config_path, argument, k_config_file, read_config);
+    state.config_path = argument.text->substr(2);
+    read_file(platform, state, state.config_path, *argument.text, k_config_file, read_config,
+              config_path_hint(platform, *argument.text));
   }
 
   if (!state.config_read) {
@@ -208,13 +306,39 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
     }
   }
 
-  for (const std::string& argument : named) {
-    if (is_option(argument)) continue;
-    read_file(platform, state, argument, argument, k_log_file, [&](ByteSource& file) {
-      read_log(file, state.config, state.table, state.totals, state.sessions, state.diagnostics,
-               LogReading{.threads = platform.threads});
-    });
+  Progress* const watcher = progress ? &*progress : nullptr;
+  const LogReading reading{.threads = platform.surroundings.threads};
+  const auto read_log_named = [&state, &reading](const std::string& name, Progress* shown_on) {
+    return [&state, &reading, shown_on, &name](ByteSource& file) {
+      state.sessions.log_paths.push_back(name);
+      FirstBytes first(file);
+      if (shown_on == nullptr) {
+        read_log(first, state.config, state.table, state.totals, state.sessions, state.diagnostics,
+                 reading);
+      } else {
+        CountingSource counted(first);
+        const ProgressWatch watch(shown_on, name, counted);
+        read_log(counted, state.config, state.table, state.totals, state.sessions, state.diagnostics,
+                 reading);
+      }
+      after_log(state, name, first);
+    };
+  };
+  const std::string standard_input = k_standard_input;
+  // A log typed on the terminal is not drawn over, unless asked for.
+  Progress* const input_watcher =
+      platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto ? nullptr
+                                                                                              : watcher;
+  for (const Argument& argument : line.arguments) {
+    if (argument.role == ArgumentRole::Log) {
+      read_file(platform, state, *argument.text, *argument.text, k_log_file,
+                read_log_named(*argument.text, watcher));
+    } else if (argument.role == ArgumentRole::StandardInput) {
+      read_standard_input(platform, state, read_log_named(standard_input, input_watcher));
+    }
   }
+  end_of_logs(state);
+  progress.reset();  // the line is cleared before the report
 
   RunTotals& totals = state.totals;
   totals.grand_total = totals.bytes_received + totals.bytes_sent + totals.bytes_created;
@@ -226,17 +350,55 @@ int run_sequence(std::span<const std::string> arguments, Platform& platform, Run
   return 0;
 }
 
+// The rules the report is drawn with: --rules, else TAVRIN_RULES, else
+// auto. `note` gets the line about a TAVRIN_RULES that names no style.
+RuleStyle chosen_rules(const RunSettings& settings, const Surroundings& surroundings, std::string& note) {
+  if (settings.rules_given || surroundings.rules == nullptr) return settings.rules;
+  RuleStyle style = RuleStyle::Auto;
+  if (!rule_style_named(surroundings.rules, style)) {
+    note = std::string("tavrin: TAVRIN_RULES: unknown rules \"") + surroundings.rules +
+           "\" (auto, cp437, utf-8 or ascii); drawn as with auto\n";
+  }
+  return style;
+}
+
+// `what` could not be written: its line, and status 5.
+int write_failed(Sink& out, Sink& err, const std::string& what) {
+  const std::string reason = out.failure();
+  FatalError error(ErrorCode::WriteFailed, 0,
+                   reason.empty() ? "cannot write " + what : "cannot write " + what + ": " + reason);
+  error.set_path("standard output");
+  err.write(diagnostic_line(error));
+  return exit_status(ErrorCode::WriteFailed);
+}
+
 }  // namespace
 
 int run(std::span<const std::string> arguments, Platform& platform) {
-  Sink& out = platform.out;
+  const CommandLine line = read_command_line(arguments.empty() ? arguments : arguments.subspan(1));
+  if (line.request != Request::Run) {
+    if (line.request == Request::Help) {
+      print_help(platform.out);
+    } else {
+      print_version(platform.out);
+    }
+    const int status = platform.out.flush()
+                           ? 0
+                           : write_failed(platform.out, platform.err,
+                                          line.request == Request::Help ? "the help" : "the version");
+    platform.err.flush();
+    return status;
+  }
+
+  std::string note;
+  StyledRules out(platform.out, chosen_rules(line.settings, platform.surroundings, note));
   RunState state;
-  state.format = requested_format(arguments);
+  state.format = line.settings.format;
   if (state.format == ReportFormat::Text) print_banner(out);
   int status = 0;
   std::string error_line;
   try {
-    status = run_sequence(arguments, platform, state);
+    status = run_sequence(line, platform, out, state);
   } catch (const FatalError& error) {
     out.write(error_text(error.code(), error.line_number()));
     out.write(std::string_view(&k_bel, 1));
@@ -247,16 +409,10 @@ int run(std::span<const std::string> arguments, Platform& platform) {
 
   // On a terminal the diagnostics follow the report or the message.
   Sink& err = platform.err;
+  err.write(note);
   err.write(state.diagnostics.text());
   err.write(error_line);
-  if (!written && status == 0) {
-    const std::string reason = out.failure();
-    FatalError error(ErrorCode::WriteFailed, 0,
-                     reason.empty() ? "cannot write the report" : "cannot write the report: " + reason);
-    error.set_path("standard output");
-    err.write(diagnostic_line(error));
-    status = exit_status(ErrorCode::WriteFailed);
-  }
+  if (!written && status == 0) status = write_failed(out, err, "the report");
   err.flush();
   return status;
 }

@@ -5,7 +5,9 @@
 // Standard output gets exactly the program's fixed texts and the report.
 // Standard error gets, at the end of the run, the warnings about the input,
 // then the line of the fatal error that ended the run or of a report that
-// could not be written, each as "tavrin: FILE:LINE: what happened".
+// could not be written, each as "tavrin: FILE:LINE: what happened"; while
+// logs are read, the line of the progress (driver/progress.h), if shown.
+// A --help or --version prints its text alone, without the banner.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +23,20 @@ namespace tavrin {
 
 using Clock = std::function<LocalTime()>;
 
+// What main learns of the program's surroundings, once, at start-up.
+struct Surroundings {
+  const char* rules = nullptr;     // TAVRIN_RULES; null when it is not set
+  bool error_is_terminal = false;  // standard error is a terminal
+  bool input_is_terminal = false;  // standard input is a terminal
+  std::size_t threads = 1;         // threads that read a big log (driver/thread_count.h)
+};
+
 struct Platform {
   Sink& out;  // the banner, the report and the messages of the run's own texts
-  Sink& err;  // diagnostics: the line of a fatal error, the warnings
+  Sink& err;  // diagnostics: the line of a fatal error, the warnings; the progress
   FileOpener& files;
   Clock clock;
-  std::size_t threads = 1;  // threads that read a big log (driver/thread_count.h)
+  Surroundings surroundings = {};
 };
 
 inline constexpr const char* k_default_config = "TAVRIN.CFG";

@@ -1,5 +1,6 @@
-// The two fixed texts of the command line: the banner that opens every run
-// and the usage text.
+// The fixed texts of the command line: the banner that opens every run, the
+// usage text, and the texts of --help and --version, which open with no
+// banner.
 #pragma once
 
 #include "os/output.h"
@@ -8,5 +9,7 @@ namespace tavrin {
 
 void print_banner(Sink& out);
 void print_usage(Sink& out);
+void print_help(Sink& out);
+void print_version(Sink& out);
 
 }  // namespace tavrin

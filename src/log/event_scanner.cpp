@@ -62,6 +62,9 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   task_ = task;
   source_.stopped = false;
   pieces_.restart();
+  session_seen_ = false;
+  last_event_ = 0;
+  last_event_unended_ = false;
   restart(0);
   std::int64_t pieces_read = 0;
   try {
@@ -70,6 +73,9 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
       if (kind == LineKind::Other) return;
       if ((next_ == end_ || number - base_line_ > k_max_offset) && !next_batch(number)) return;
       record(*next_++, kind, piece, number - base_line_);
+      last_event_ = number;
+      last_event_unended_ = piece.back() != '\n';
+      if (kind == LineKind::SessionStarted && !session_seen_) keep_first_session(piece, number);
     });
   } catch (...) {
     // The segment cannot be read to its end (the source failed, or there
@@ -86,6 +92,7 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   batch_->ends_segment = true;
   batch_->segment_pieces = pieces_read;
   batch_->ends_text = pieces_.met_end_mark();
+  batch_->unended_piece = last_event_unended_ && last_event_ == pieces_read ? last_event_ : 0;
   queue.hand_in(task, batch_, true);
   batch_ = nullptr;
   next_ = end_ = nullptr;
@@ -105,12 +112,22 @@ bool EventScanner::next_batch(std::int64_t number) {
   return true;
 }
 
+void EventScanner::keep_first_session(std::string_view piece, std::int64_t number) {
+  session_seen_ = true;
+  batch_->first_session_length = std::min(piece.size(), k_piece_length);
+  std::memcpy(batch_->first_session_text.data(), piece.data(), batch_->first_session_length);
+  batch_->first_session_piece = number;
+}
+
 void EventScanner::restart(std::int64_t base_line) {
   batch_->base_line = base_line;
   batch_->count = 0;
   batch_->ends_segment = false;
   batch_->segment_pieces = 0;
   batch_->ends_text = false;
+  batch_->unended_piece = 0;
+  batch_->first_session_length = 0;
+  batch_->first_session_piece = 0;
   base_line_ = base_line;
   next_ = batch_->events.data();
   end_ = next_ + batch_->events.size();

@@ -45,6 +45,14 @@ struct EventBatch {
   bool ends_segment = false;    // the segment's last batch
   std::int64_t segment_pieces = 0;  // with ends_segment: the pieces of the segment
   bool ends_text = false;       // with ends_segment: a 0x1A ended the text in it
+  // With ends_segment: the segment's last piece, where it holds an event
+  // and has no line end; else 0.
+  std::int64_t unended_piece = 0;
+  // The segment's first Session Started piece, where this batch holds it:
+  // held in place, so that a thread that scans needs no memory as it goes.
+  std::array<char, k_piece_length> first_session_text;
+  std::size_t first_session_length = 0;
+  std::int64_t first_session_piece = 0;
   std::array<Event, k_capacity> events;
 };
 
@@ -84,6 +92,8 @@ class EventScanner {
   // Hands the full batch in and starts the next at piece `number`; false
   // when the queue has stopped.
   bool next_batch(std::int64_t number);
+  // Keeps the segment's first Session Started piece, `number`, with the batch.
+  void keep_first_session(std::string_view piece, std::int64_t number);
   void restart(std::int64_t base_line);
   // Stores the count of the events recorded.
   void finish() { batch_->count = static_cast<std::size_t>(next_ - batch_->events.data()); }
@@ -96,6 +106,9 @@ class EventScanner {
   Event* next_ = nullptr;  // where the next event of `batch_` goes; equal to end_ when full or stopped
   Event* end_ = nullptr;
   std::int64_t base_line_ = 0;  // `batch_`'s base line
+  bool session_seen_ = false;  // the segment's first Session Started piece is kept
+  std::int64_t last_event_ = 0;  // the piece of the segment's latest event
+  bool last_event_unended_ = false;  // that piece has no line end
 };
 
 }  // namespace tavrin

@@ -16,10 +16,11 @@ namespace tavrin {
 // broken session sequence (MissingSessionEnd, SessionEndBeforeStart), a bad
 // time stamp (InvalidDate) or a 201st node (TooManyNodes), and ReadFailure
 // when the log cannot be read to its end: whichever a reading from the
-// front meets first. Notes years before 1970, sessions without a packet
-// and negative connect times in `diagnostics`. The tallies, the state,
-// the error and the warnings are the same for every number of threads and
-// every way of cutting the log.
+// front meets first. Notes years before 1970, dates not in the calendar,
+// sessions without a packet, negative connect times, a last line without a
+// line end that holds a counted event and the listed names met in
+// `diagnostics`. The tallies, the state, the error and the warnings are the
+// same for every number of threads and every way of cutting the log.
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               SessionState& state, Diagnostics& diagnostics, const LogReading& reading = {});
 

@@ -14,6 +14,13 @@
 // past the limit: it fills one while another waits to be taken.
 // A thread waits only where it must and is woken only when it can go on; a
 // batch freed goes to the task due soonest of those held back by the limit.
+//
+// Running short of memory never ends the work: the first batches are made
+// with the queue (its constructor throws std::bad_alloc when even they cannot
+// be), and they are kept for the task due. When no further batch can be
+// made, the limit falls to the batches there are, and tasks ahead of the one
+// due wait for one to be freed; at worst the tasks run one after the other
+// on the kept batches.
 #pragma once
 
 #include <algorithm>
@@ -21,11 +28,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,14 +51,24 @@ class OrderedBatches {
       : take_(std::move(take)),
         slots_(std::max<std::size_t>(window, 1)),
         batch_limit_(std::max<std::size_t>(batch_limit, 2)),
-        due_(first) {}
+        most_(batch_limit_ + k_kept + 4),
+        due_(first) {
+    // Everything the work keeps track of is made here, as big as it can
+    // ever get: while the work runs, only batches are made.
+    made_.reserve(most_);
+    free_.reserve(most_);
+    for (Slot& s : slots_) s.batches.reserve(most_);
+    for (std::size_t i = 0; i < k_kept; ++i) {
+      made_.push_back(std::make_unique<Batch>());
+      free_.push_back(made_.back().get());
+    }
+  }
   OrderedBatches(const OrderedBatches&) = delete;
   OrderedBatches& operator=(const OrderedBatches&) = delete;
 
   // Waits until `task` may start, then gives its first empty batch. Null
-  // says the work has stopped: it has ended, or there is no memory for
-  // another batch (the work then ends with std::bad_alloc).
-  [[nodiscard]] Batch* start(std::size_t task) {
+  // once the work has ended.
+  Batch* start(std::size_t task) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
     while (!ended_ && task >= due_ + slots_.size()) wait(lock, s);
@@ -59,12 +76,11 @@ class OrderedBatches {
   }
 
   // Hands in the next batch of `task`, `last` when the task is done, and
-  // gives the next empty one unless `last`. Null, unless `last`, says the
-  // work has stopped, as start() does.
+  // gives the next empty one unless `last`. Null once the work has ended.
   Batch* hand_in(std::size_t task, Batch* full, bool last) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
-    if (!keep(s, full)) return nullptr;
+    s.batches.push_back(full);
     s.finished = last;
     changed();
     if (task == due_) take_due(lock);
@@ -77,7 +93,7 @@ class OrderedBatches {
   void fail(std::size_t task, Batch* partial, std::exception_ptr failure) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
-    if (partial != nullptr && !keep(s, partial)) return;
+    if (partial != nullptr) s.batches.push_back(partial);
     s.failure = failure;
     s.finished = true;
     changed();
@@ -92,7 +108,7 @@ class OrderedBatches {
     if (complete()) done_cv_.notify_all();
   }
 
-  // Ends the work with `failure` (a thread ran out of memory).
+  // Ends the work with `failure`, which came from outside any task.
   void abandon(std::exception_ptr failure) {
     std::lock_guard<std::mutex> lock(mutex_);
     end(failure);
@@ -113,8 +129,27 @@ class OrderedBatches {
   }
 
  private:
+  // Batches in the order handed in, in room made beforehand.
+  class BatchRing {
+   public:
+    void reserve(std::size_t size) { ring_.resize(size); }
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    Batch* front() const { return ring_[head_]; }
+    void push_back(Batch* batch) { ring_[(head_ + count_++) % ring_.size()] = batch; }
+    void pop_front() {
+      head_ = (head_ + 1) % ring_.size();
+      --count_;
+    }
+
+   private:
+    std::vector<Batch*> ring_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+  };
+
   struct Slot {
-    std::deque<Batch*> batches;  // handed in, not yet taken
+    BatchRing batches;  // handed in, not yet taken
     bool finished = false;
     std::exception_ptr failure;
     std::condition_variable cv;  // the threads of the slot's tasks wait here
@@ -123,17 +158,6 @@ class OrderedBatches {
   };
 
   Slot& slot(std::size_t task) { return slots_[task % slots_.size()]; }
-
-  // Queues `batch` in `s`; without the memory for it, ends the work.
-  bool keep(Slot& s, Batch* batch) {
-    try {
-      s.batches.push_back(batch);
-      return true;
-    } catch (...) {
-      end(std::current_exception());
-      return false;
-    }
-  }
 
   bool complete() const { return due_ >= task_count_; }
 
@@ -162,7 +186,7 @@ class OrderedBatches {
           failure = std::current_exception();
         }
         lock.lock();
-        free_.push_back(batch);
+        release(batch);
         if (!go_on) end(failure);
         continue;
       }
@@ -190,8 +214,12 @@ class OrderedBatches {
     for (;;) {
       if (ended_) return nullptr;
       // The task due takes its batches as it hands them in, or finds
-      // another thread taking them.
-      if (task == due_ ? s.batches.size() < 2 : out_ < batch_limit_) break;
+      // another thread taking them; it alone may use the kept batches.
+      if (task == due_) {
+        if (s.batches.size() < 2 && (!free_.empty() || make_batch())) break;
+      } else if (out_ < batch_limit_ && (free_.size() > k_kept || make_batch())) {
+        break;
+      }
       const bool held_back = task != due_;
       if (held_back) {
         s.held_back = true;
@@ -203,21 +231,40 @@ class OrderedBatches {
         --held_back_;
       }
     }
-    if (free_.empty()) {
-      try {
-        made_.push_back(std::make_unique<Batch>());
-        free_.reserve(made_.size());
-      } catch (...) {
-        end(std::current_exception());
-        return nullptr;
-      }
-      ++out_;
-      return made_.back().get();
-    }
     ++out_;
     Batch* batch = free_.back();
     free_.pop_back();
     return batch;
+  }
+
+  // Adds a batch to the free ones, unless memory has run short; then the
+  // limit falls to the batches there are, and none is made again.
+  bool make_batch() {
+    if (!can_make_) return false;
+    try {
+      if (made_.size() == most_) throw std::bad_alloc();
+      auto batch = std::make_unique<Batch>();
+      made_.push_back(std::move(batch));
+    } catch (const std::bad_alloc&) {
+      can_make_ = false;
+      batch_limit_ = std::max<std::size_t>(std::min(batch_limit_, out_), 1);
+      return false;
+    }
+    free_.push_back(made_.back().get());
+    return true;
+  }
+
+  // A batch taken goes back to the free ones, and to a thread that waits
+  // for one when no more can be made.
+  void release(Batch* batch) {
+    free_.push_back(batch);
+    if (can_make_) return;
+    changed();
+    Slot& due = slot(due_);
+    if (due.waiting > 0) due.cv.notify_all();
+    if (held_back_ > 0) {
+      if (Slot* first = first_held_back()) first->cv.notify_all();
+    }
   }
 
   // Ends the work, with `failure` unless an earlier one stands.
@@ -266,6 +313,7 @@ class OrderedBatches {
   }
 
   static constexpr int k_looks = 50;
+  static constexpr std::size_t k_kept = 2;  // batches made first, kept for the task due
 
   Take take_;
   std::mutex mutex_;
@@ -273,8 +321,10 @@ class OrderedBatches {
   std::condition_variable done_cv_;
   std::vector<Slot> slots_;  // task t uses slot t % size, from its start to its last batch taken
   std::size_t batch_limit_;
+  std::size_t most_;  // the most batches there can be: the limit, the kept ones, the task due's excess
   std::vector<std::unique_ptr<Batch>> made_;
   std::vector<Batch*> free_;
+  bool can_make_ = true;  // false once a batch could not be made
   std::size_t due_;  // the task whose batches are taken next
   std::size_t out_ = 0;  // batches given to tasks, not yet taken
   std::size_t task_count_ = static_cast<std::size_t>(-1);

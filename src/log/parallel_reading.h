@@ -39,7 +39,10 @@ struct LogReading {
 
 // Reads the log to its end, or to its 0x1A, into `accounting`. Throws what
 // the accounting throws, and ReadFailure when the log cannot be read to its
-// end: whichever a reading from the front meets first.
+// end (a file that shrank while read among them): whichever a reading from
+// the front meets first. Where memory runs short for the threads, fewer do
+// the work, down to the calling thread alone; where the memory for that is
+// missing too, std::bad_alloc.
 void read_events(ByteSource& file, const LogReading& reading, SessionAccounting& accounting);
 
 }  // namespace tavrin

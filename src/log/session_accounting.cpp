@@ -15,8 +15,14 @@ inline void SessionAccounting::handle(const Event& event) {
   if (skipping_) {
     // The Session Complete line that ends a skip is consumed unread.
     if (kind == LineKind::SessionComplete) skipping_ = false;
+    // A name of the include or exclude lines met in a session not
+    // counted is still a name the log holds.
+    if (kind == LineKind::PacketReceivedFrom && diagnostics_.names_unmet()) {
+      diagnostics_.name_met(event.name, event.name_length);
+    }
     return;
   }
+  counted_line_ = line_number_;
   switch (kind) {
     case LineKind::SessionStarted:
       session_started(event);
@@ -57,7 +63,7 @@ inline Timestamp SessionAccounting::session_time(const Event& event) {
     throw FatalError(ErrorCode::InvalidDate, line_number_,
                      invalid_time_stamp(std::string_view(text, length)));
   }
-  diagnostics_.check_year(line_number_, std::string_view(text, length));
+  diagnostics_.check_date(line_number_, std::string_view(text, length));
   return event.time;
 }
 
@@ -65,11 +71,24 @@ inline void SessionAccounting::session_started(const Event& event) {
   const Timestamp t = session_time(event);
   state_.ended_in_skip = SkipCause::None;
   if (!in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
-  if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_);
+  if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
   state_.session_open = true;
+  state_.session_start_line = line_number_;
+  state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
   ++totals_.sessions;
   state_.session_start = t;
   state_.packet_in_session = false;
+}
+
+// Where the open session started, and its node, for the message of a
+// second start.
+std::string SessionAccounting::open_session() const {
+  const bool other_log = state_.session_start_log + 1 < state_.log_paths.size();
+  const NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
+  return second_session_start(state_.session_start_line,
+                              other_log ? std::string_view(state_.log_paths[state_.session_start_log])
+                                        : std::string_view(),
+                              state_.packet_in_session ? std::string_view(node.name) : std::string_view());
 }
 
 inline void SessionAccounting::session_complete(const Event& event) {
@@ -127,6 +146,7 @@ inline int SessionAccounting::node_slot(const Event& event) {
   NameIndex& names = table_.names();
   const int place = names.find(event.name, event.name_length);
   if (place != NameIndex::k_not_met) return place;  // a slot, or k_filtered_out
+  if (diagnostics_.names_unmet()) diagnostics_.name_met(event.name, event.name_length);
   const std::string_view name(reinterpret_cast<const char*>(&event.name), event.name_length);
   if (!node_selected(config_, name)) {
     names.set(event.name, event.name_length, NameIndex::k_filtered_out);
@@ -137,10 +157,24 @@ inline int SessionAccounting::node_slot(const Event& event) {
 
 bool SessionAccounting::take(const EventBatch& batch) {
   const std::int64_t base = line_base_ + batch.base_line;
+  events_ += batch.count;
   for (std::size_t i = 0; i < batch.count; ++i) {
     const Event& event = batch.events[i];
     line_number_ = base + event.line;
+    // The log's first Session Started line is the first of its segment,
+    // kept with the batch that holds it; taken when its turn comes, so
+    // that an error before it leaves it untaken whatever the threads.
+    if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+      first_session_taken_ = true;
+      state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
+      state_.first_session_line_number = line_number_;
+    }
     handle(event);
+  }
+  // Only a segment with pieces holds the log's last line.
+  if (batch.ends_segment && batch.segment_pieces != 0) {
+    const std::int64_t unended = batch.unended_piece == 0 ? 0 : line_base_ + batch.unended_piece;
+    unended_line_ = unended != 0 && unended == counted_line_ ? unended : 0;
   }
   if (batch.ends_segment) {
     line_base_ += batch.segment_pieces;
@@ -152,6 +186,8 @@ bool SessionAccounting::take(const EventBatch& batch) {
 
 void SessionAccounting::end_of_log() {
   if (skipping_) state_.ended_in_skip = state_.skip_cause;
+  state_.events_in_log = events_;
+  if (unended_line_ != 0) diagnostics_.unended_last_line(unended_line_);
 }
 
 }  // namespace tavrin

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
@@ -37,6 +39,16 @@ struct SessionState {
   // has been read yet: a Session Complete line now most likely ends the
   // session skipped.
   SkipCause ended_in_skip = SkipCause::None;
+  // Where the open session started: its line, in the log `session_start_log`
+  // (counted from 0 in the order of `log_paths`).
+  std::int64_t session_start_line = 0;
+  std::size_t session_start_log = 0;
+  std::vector<std::string> log_paths;  // the logs of the run so far, the one being read last
+
+  // What the log just read held, set by each reading.
+  std::uint64_t events_in_log = 0;  // session and packet lines, counted or not
+  std::string first_session_line;  // its first Session Started line; empty when none
+  std::int64_t first_session_line_number = 0;
 };
 
 // The accounting of one log. The names of the packet lines are looked up
@@ -61,6 +73,7 @@ class SessionAccounting {
   void skip_to_session_end(SkipCause cause);
   Timestamp session_time(const Event& event);
   void session_started(const Event& event);
+  std::string open_session() const;
   void session_complete(const Event& event);
   void packet_received(const Event& event);
   void charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount);
@@ -75,6 +88,10 @@ class SessionAccounting {
   std::int64_t line_base_ = 0;    // pieces of the segments already taken
   bool skipping_ = false;  // inside a session that is not counted
   bool text_ended_ = false;
+  std::uint64_t events_ = 0;  // of this log
+  bool first_session_taken_ = false;
+  std::int64_t counted_line_ = 0;  // the line of the latest event counted
+  std::int64_t unended_line_ = 0;  // a last line without a line end, counted; else 0
 };
 
 }  // namespace tavrin

@@ -21,12 +21,26 @@ class FileOpener {
   // or is not a file that can be read (a directory); then `reason` holds
   // the system's words for why.
   virtual std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) = 0;
+  // The program's standard input opened for reading as a file is (a pipe,
+  // a terminal, or a file it was redirected from, read from where it
+  // stands), or null, with `reason`, when there is none that can be read.
+  virtual std::unique_ptr<ByteSource> open_standard_input(std::string& reason) {
+    reason = "no standard input";
+    return nullptr;
+  }
   // Whether `path` names a file that is not a directory, without opening
   // it (opening a pipe could wait for a writer). False where the system's
   // form cannot tell.
   virtual bool names_file(const std::string& path) {
     static_cast<void>(path);
     return false;
+  }
+  // `path` written relative to the current directory, for a message that
+  // tells how to name a file without a leading '/'; empty where the
+  // system's form cannot tell.
+  virtual std::string relative_path(const std::string& path) {
+    static_cast<void>(path);
+    return {};
   }
 };
 
@@ -35,7 +49,9 @@ class FileOpener {
 class DiskFiles : public FileOpener {
  public:
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override;
+  std::unique_ptr<ByteSource> open_standard_input(std::string& reason) override;
   bool names_file(const std::string& path) override;
+  std::string relative_path(const std::string& path) override;
 };
 
 enum class StandardStream { Output, Error };
@@ -46,9 +62,11 @@ enum class StandardStream { Output, Error };
 // output learns once, when the sink is made, whether it is a terminal that
 // wants the rules in its own characters (os/terminal.h); every other
 // byte, and the rules anywhere else, are written as they are.
+// `utf8_locale` says whether the locale of the environment names UTF-8
+// (terminal.h, locale_names_utf8); a Windows console needs no locale.
 class StreamSink : public Sink {
  public:
-  explicit StreamSink(StandardStream stream);
+  StreamSink(StandardStream stream, bool utf8_locale);
   ~StreamSink() override;
   StreamSink(const StreamSink&) = delete;
   StreamSink& operator=(const StreamSink&) = delete;
@@ -67,6 +85,10 @@ class StreamSink : public Sink {
   std::string buffer_;
   int failure_ = 0;  // the system's error number for the failed write; 0 when none set one
 };
+
+// Whether the stream is a terminal (a Windows console), not a file or a pipe.
+bool is_terminal(StandardStream stream);
+bool standard_input_is_terminal();
 
 LocalTime local_time_now();
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +18,25 @@ namespace tavrin {
 namespace {
 
 // A file opened for reading. A regular file can also be read at any offset
-// (pread), which leaves the position of read() alone.
+// (pread), which leaves the position of read() alone; offsets count from
+// `start`, where the file stood when it was handed over (0 but for a
+// standard input redirected from a file that was read in part before).
+// A standard input that is a regular file is left at its end when closed,
+// as a pipe is, however it was read: a second "-" then reads nothing.
 class FileSource : public ByteSource, public PositionalSource {
  public:
-  FileSource(int fd, bool regular, std::uint64_t size) : fd_(fd), regular_(regular), size_(size) {}
-  ~FileSource() override { ::close(fd_); }
+  FileSource(int fd, bool regular, std::uint64_t start, std::uint64_t size, FileIdentity identity,
+             bool standard_input)
+      : fd_(fd),
+        regular_(regular),
+        standard_input_(standard_input),
+        start_(start),
+        size_(size),
+        identity_(identity) {}
+  ~FileSource() override {
+    if (regular_ && standard_input_) ::lseek(fd_, 0, SEEK_END);
+    ::close(fd_);
+  }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -35,12 +50,17 @@ class FileSource : public ByteSource, public PositionalSource {
 
   const PositionalSource* positional() const override { return regular_ ? this : nullptr; }
 
+  std::optional<FileIdentity> identity() const override {
+    if (!regular_) return std::nullopt;
+    return identity_;
+  }
+
   std::uint64_t size() const override { return size_; }
 
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t n = ::pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+      const ssize_t n = ::pread(fd_, buffer + done, size - done, static_cast<off_t>(start_ + offset + done));
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -54,17 +74,15 @@ class FileSource : public ByteSource, public PositionalSource {
  private:
   int fd_;
   bool regular_;
-  std::uint64_t size_;
+  bool standard_input_;
+  std::uint64_t start_;
+  std::uint64_t size_;  // from `start` to the end
+  FileIdentity identity_;
 };
 
-}  // namespace
-
-std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return nullptr;
-  }
+// The source of the open `fd`, which it closes; null, with the reason, for
+// a directory or a descriptor the system cannot tell of.
+std::unique_ptr<ByteSource> source_of(int fd, bool standard_input, std::string& reason) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
@@ -72,6 +90,14 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
     return nullptr;
   }
   const bool regular = S_ISREG(info.st_mode);
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;
+  if (regular) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at > 0) start = static_cast<std::uint64_t>(at);
+    const auto end = static_cast<std::uint64_t>(info.st_size);
+    size = end > start ? end - start : 0;
+  }
 #ifdef POSIX_FADV_SEQUENTIAL
   if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -81,7 +107,31 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   // the pipe stays as it is.
   if (S_ISFIFO(info.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 #endif
-  return std::make_unique<FileSource>(fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0);
+  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return std::make_unique<FileSource>(fd, regular, start, size, identity, standard_input);
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  return source_of(fd, false, reason);
+}
+
+// A copy of descriptor 0, so that closing the source leaves standard input
+// open; it shares the position, so a pipe or a terminal is read on from
+// where it stands.
+std::unique_ptr<ByteSource> DiskFiles::open_standard_input(std::string& reason) {
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  return source_of(fd, true, reason);
 }
 
 bool DiskFiles::names_file(const std::string& path) {
@@ -89,13 +139,24 @@ bool DiskFiles::names_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-// The locale is read from the environment, not set: nothing in the program
-// depends on the C library's locale, and its numbers stay in the C form.
-StreamSink::StreamSink(StandardStream stream)
+std::string DiskFiles::relative_path(const std::string& path) {
+  // By the names alone: a link is not followed to where it points.
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return {};
+  return std::filesystem::absolute(path, error).lexically_normal().lexically_relative(here).string();
+}
+
+bool is_terminal(StandardStream stream) { return ::isatty(stream == StandardStream::Output ? 1 : 2) == 1; }
+
+bool standard_input_is_terminal() { return ::isatty(0) == 1; }
+
+// The locale is never set: nothing in the program depends on the C
+// library's locale, and its numbers stay in the C form. Whether it names
+// UTF-8 is main's to say.
+StreamSink::StreamSink(StandardStream stream, bool utf8_locale)
     : stream_(stream),
-      terminal_rules_(stream == StandardStream::Output &&
-                      shows_utf8(::isatty(1) == 1, std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                 std::getenv("LANG"))) {}
+      terminal_rules_(stream == StandardStream::Output && utf8_locale && is_terminal(stream)) {}
 
 void StreamSink::write_rule(std::string_view rule) {
   if (terminal_rules_) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <optional>
 
 #include "os/system.h"
 #include "os/terminal.h"
@@ -90,11 +92,26 @@ bool is_directory(const std::wstring& path) {
 // read names its offset; the file pointer is never relied on), so that
 // reads at any offset, on several threads, and the front-to-back reading
 // leave each other alone; anything else (a pipe, a console) front to back.
+// Offsets count from `start`, where the file stood when it was handed over
+// (0 but for a standard input redirected from a file read in part before).
+// Bytes are read through the handle as they are: no C library text mode
+// stands between, for standard input neither.
+// A standard input on disk is left at its end when closed, as a pipe is,
+// however it was read: a second "-" then reads nothing.
 class FileSource : public ByteSource, public PositionalSource {
  public:
-  FileSource(HANDLE handle, bool on_disk, std::uint64_t size)
-      : handle_(handle), on_disk_(on_disk), size_(size) {}
-  ~FileSource() override { CloseHandle(handle_); }
+  FileSource(HANDLE handle, bool on_disk, std::uint64_t start, std::uint64_t size,
+             std::optional<FileIdentity> identity, bool standard_input)
+      : handle_(handle),
+        on_disk_(on_disk),
+        standard_input_(standard_input),
+        start_(start),
+        size_(size),
+        identity_(identity) {}
+  ~FileSource() override {
+    if (on_disk_ && standard_input_) SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_END);
+    CloseHandle(handle_);
+  }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -115,6 +132,8 @@ class FileSource : public ByteSource, public PositionalSource {
 
   const PositionalSource* positional() const override { return on_disk_ ? this : nullptr; }
 
+  std::optional<FileIdentity> identity() const override { return identity_; }
+
   std::uint64_t size() const override { return size_; }
 
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
@@ -130,6 +149,7 @@ class FileSource : public ByteSource, public PositionalSource {
  private:
   // One read at `offset`; 0 at the end of the file.
   std::size_t read_once(std::uint64_t offset, char* buffer, std::size_t size) const {
+    offset += start_;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -143,17 +163,34 @@ class FileSource : public ByteSource, public PositionalSource {
 
   HANDLE handle_;
   bool on_disk_;
-  std::uint64_t size_;
+  bool standard_input_;
+  std::uint64_t start_;
+  std::uint64_t size_;  // from `start` to the end
   std::uint64_t next_ = 0;  // where read() goes on
+  std::optional<FileIdentity> identity_;  // a file on disk: its volume and index
 };
 
-// Whether standard output is a console: the system answers GetConsoleMode
-// for its handle. A redirection to a file or a pipe is not.
-bool standard_output_is_console() {
-  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
-  DWORD mode = 0;
-  return GetConsoleMode(handle, &mode) != 0;
+// The source of the open `handle`, which it closes. Standard input may
+// stand inside a file on disk, which is then read from there.
+std::unique_ptr<ByteSource> source_of(HANDLE handle, bool standard_input) {
+  LARGE_INTEGER size{};
+  const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
+  std::uint64_t start = 0;
+  std::uint64_t length = on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+  LARGE_INTEGER at{};
+  if (on_disk && standard_input && SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
+      at.QuadPart > 0) {
+    start = static_cast<std::uint64_t>(at.QuadPart);
+    length = length > start ? length - start : 0;
+  }
+  std::optional<FileIdentity> identity;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (on_disk && GetFileInformationByHandle(handle, &information)) {
+    identity = FileIdentity{information.dwVolumeSerialNumber,
+                            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                                information.nFileIndexLow};
+  }
+  return std::make_unique<FileSource>(handle, on_disk, start, length, identity, standard_input);
 }
 
 // Writes `rule` to the console on standard output through the
@@ -197,9 +234,22 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
     reason = error == ERROR_ACCESS_DENIED && is_directory(wide) ? std::strerror(EISDIR) : message_of(error);
     return nullptr;
   }
-  LARGE_INTEGER size{};
-  const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
-  return std::make_unique<FileSource>(handle, on_disk, on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0);
+  return source_of(handle, false);
+}
+
+// A copy of the handle, so that closing the source leaves standard input
+// open. A console gives what is typed, up to a Ctrl+Z, which ends the text.
+std::unique_ptr<ByteSource> DiskFiles::open_standard_input(std::string& reason) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE handle = nullptr;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &handle, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    reason = input == nullptr || input == INVALID_HANDLE_VALUE ? "no standard input"
+                                                               : message_of(GetLastError());
+    return nullptr;
+  }
+  return source_of(handle, true);
 }
 
 bool DiskFiles::names_file(const std::string& path) {
@@ -209,9 +259,42 @@ bool DiskFiles::names_file(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-StreamSink::StreamSink(StandardStream stream)
-    : stream_(stream),
-      terminal_rules_(stream == StandardStream::Output && standard_output_is_console()) {}
+std::string DiskFiles::relative_path(const std::string& path) {
+  std::wstring wide;
+  if (!widen(path, wide)) return {};
+  // By the names alone: a link is not followed to where it points.
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return {};
+  const std::filesystem::path relative =
+      std::filesystem::absolute(std::filesystem::path(wide), error).lexically_normal().lexically_relative(here);
+  if (error) return {};
+  const std::u8string text = relative.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+namespace {
+
+// Whether the stream is a console: the system answers GetConsoleMode for
+// its handle. A redirection to a file or a pipe is not.
+bool is_console(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+bool is_terminal(StandardStream stream) {
+  return is_console(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool standard_input_is_terminal() { return is_console(STD_INPUT_HANDLE); }
+
+// A console shows the rules whatever the locale's character set.
+StreamSink::StreamSink(StandardStream stream, bool)
+    : stream_(stream), terminal_rules_(stream == StandardStream::Output && is_terminal(stream)) {}
 
 void StreamSink::write_rule(std::string_view rule) {
   if (!terminal_rules_) {

@@ -30,7 +30,10 @@ bool names_utf8(std::string_view locale) {
 }
 
 bool shows_utf8(bool is_terminal, const char* lc_all, const char* lc_ctype, const char* lang) {
-  if (!is_terminal) return false;
+  return is_terminal && locale_names_utf8(lc_all, lc_ctype, lang);
+}
+
+bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* value : {lc_all, lc_ctype, lang}) {
     if (value != nullptr && *value != '\0') return names_utf8(value);
   }
@@ -67,6 +70,35 @@ std::wstring rule_in_wide(std::string_view rule) {
     }
   }
   return text;
+}
+
+std::string rule_in_ascii(std::string_view rule) {
+  std::string text(rule);
+  for (char& c : text) {
+    if (c == k_double_rule) {
+      c = '=';
+    } else if (c == k_single_rule) {
+      c = '-';
+    }
+  }
+  return text;
+}
+
+void StyledRules::write_rule(std::string_view rule) {
+  switch (style_) {
+    case RuleStyle::Auto:
+      inner_.write_rule(rule);
+      break;
+    case RuleStyle::Cp437:
+      inner_.write(rule);
+      break;
+    case RuleStyle::Utf8:
+      inner_.write(rule_in_utf8(rule));
+      break;
+    case RuleStyle::Ascii:
+      inner_.write(rule_in_ascii(rule));
+      break;
+  }
 }
 
 }  // namespace tavrin

@@ -10,7 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "os/output.h"
+
 namespace tavrin {
+
+// How the rules are written. Auto leaves it to the sink: a terminal that
+// shows UTF-8 or a Windows console gets the box-drawing characters, any
+// other destination the code page 437 bytes. The others hold anywhere:
+// the bytes 0xCD and 0xC4, the box-drawing characters in UTF-8, or '=' and
+// '-'.
+enum class RuleStyle { Auto, Cp437, Utf8, Ascii };
 
 // Whether a locale name (language[_territory][.codeset][@modifier]) names
 // the UTF-8 character set: its codeset is "UTF-8" or "UTF8", in any case. A
@@ -23,6 +32,8 @@ bool names_utf8(std::string_view locale);
 // LC_CTYPE and LANG that is set and not empty (null: the variable is unset);
 // with none of them, the C locale, which is not UTF-8.
 bool shows_utf8(bool is_terminal, const char* lc_all, const char* lc_ctype, const char* lang);
+// The same for the locale alone, whatever the stream.
+bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // `rule` with every 0xCD as U+2550 and every 0xC4 as U+2500, in UTF-8; every
 // other byte as it is.
@@ -32,5 +43,25 @@ std::string rule_in_utf8(std::string_view rule);
 // an ASCII byte as itself and any other byte as U+FFFD. Meant for the rules,
 // which hold nothing else.
 std::wstring rule_in_wide(std::string_view rule);
+
+// `rule` with every 0xCD as '=' and every 0xC4 as '-'; every other byte as
+// it is.
+std::string rule_in_ascii(std::string_view rule);
+
+// A sink that draws the rules in one style and hands everything to
+// `inner`: with Auto, the rules as rules, for `inner` to draw; with any
+// other style, as plain text already drawn.
+class StyledRules : public Sink {
+ public:
+  StyledRules(Sink& inner, RuleStyle style) : inner_(inner), style_(style) {}
+  void write(std::string_view text) override { inner_.write(text); }
+  void write_rule(std::string_view rule) override;
+  bool flush() override { return inner_.flush(); }
+  std::string failure() const override { return inner_.failure(); }
+
+ private:
+  Sink& inner_;
+  RuleStyle style_;
+};
 
 }  // namespace tavrin

@@ -112,6 +112,28 @@ TEST(TimestampTest, InvalidFieldsAreFatal) {
   }
 }
 
+// The characters next to the digits, '/' just below '0' and ':' just above
+// '9', are no digits in any place of any field: in a log's stamp, in a
+// stamp with seconds and in a configuration's date.
+TEST(TimestampTest, TheNeighboursOfTheDigitsAreNoDigits) {
+  const std::string stamp = "01/15/92 10:20:30";
+  for (const std::size_t place : {0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16}) {
+    for (const char neighbour : {'/', ':'}) {
+      std::string text = stamp;
+      text[place] = neighbour;
+      Timestamp t = 7;
+      EXPECT_FALSE(read_timestamp(text, 0, 3, 6, 9, 12, 15, t)) << text;
+      EXPECT_EQ(t, 7) << text;
+      EXPECT_THROW(parse_timestamp(text, 0, 3, 6, 9, 12, 15), FatalError) << text;
+      if (place < 8) {
+        EXPECT_THROW(parse_date(text.substr(0, 8)), FatalError) << text;
+      }
+    }
+  }
+  Timestamp t = 0;
+  EXPECT_TRUE(read_timestamp(stamp, 0, 3, 6, 9, 12, 15, t));
+}
+
 std::string two_digits(int value) {
   return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }

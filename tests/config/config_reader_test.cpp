@@ -179,6 +179,31 @@ TEST(ReadConfiguration, WarningsNameTheFirstLineAndCountTheRest) {
             "");
 }
 
+TEST(ReadConfiguration, ValuesLongerThanWhatIsRead) {
+  struct Case {
+    const char* file;
+    std::string warnings;
+  };
+  const std::string longer = "\" is longer than the 8 characters after the '=' that are read: read as \"";
+  const Case cases[] = {
+      {"dollars=    1250.75\n", "tavrin: hub.cfg:1: warning: dollars value \"    1250.75" + longer + "1250\", \".75\" dropped\n"},
+      {"include=ALPHABETIC\r\n", "tavrin: hub.cfg:1: warning: include value \"ALPHABETIC" + longer + "ALPHABET\", \"IC\" dropped\n"},
+      {"exclude=   HARBOR1\n", "tavrin: hub.cfg:1: warning: exclude value \"   HARBOR1" + longer + "HARBO\", \"R1\" dropped\n"},
+      {"begindate=02/03/1992\n",
+       "tavrin: hub.cfg:1: warning: year 19 of 02/03/1992 is read as 1970 (two-digit years run from 70 to 99)\n"
+       "tavrin: hub.cfg:1: warning: begindate value \"02/03/1992" + longer + "02/03/19\", \"92\" dropped\n"},
+      // Messages quote the whole value, not the 8 characters read.
+      {"dollars=250.00 USD\n", "tavrin: hub.cfg:1: warning: dollars value \"250.00 USD\" is not a plain amount (digits and at most one point); read as 250.00\n"},
+      {"enddate=04/31/92\n", "tavrin: hub.cfg:1: warning: 04/31/92 is not a date in the calendar (04/30 is the last day of its month); it is read as 05/01/92\n"},
+      // A remark after a blank, blanks, a DOS end: nothing cut.
+      {"enddate=03/31/92 end of the month\n", ""},
+      {"include=ALPHA    and more\n", ""},
+      {"dollars=1234.567   \r\n", ""},
+      {"exclude=HARBOR12\x1A", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(warnings_of(c.file), c.warnings) << c.file;
+}
+
 TEST(KeyMeantBy, Table) {
   struct Case {
     const char* line;
@@ -206,11 +231,36 @@ TEST(KeyMeantBy, Table) {
       {"; include=ALPHA\n", "", ""},
       {"# dollars=5\n", "", ""},
       {"Count only these: include=ALPHA\n", "", ""},
-      {"Dollars: 250\n", "", ""},
+      {"Dollars: 250\n", "dollars=", "Dollars:"},
       {"Include the nodes below = all\n", "", ""},
       {"exclusion=HARBOR\n", "", ""},
       {"inclde = x\n", "include=", "inclde ="},
-      {"incldue=x\n", "", ""},  // two letters off
+      // Two neighbours swapped, two letters off, a ':' or a blank for the
+      // '=', the key word as two words or cut short, a byte-order mark.
+      {"incldue=ALPHA\n", "include=", "incldue="},
+      {"exlcude=HARBOR\n", "exclude=", "exlcude="},
+      {"dollras=250\n", "dollars=", "dollras="},
+      {"begindtae=03/02/92\n", "begindate=", "begindtae="},
+      {"bigendate=03/02/92\n", "begindate=", "bigendate="},
+      {"exclude:HARBOR\n", "exclude=", "exclude:"},
+      {"enddate:03/04/92\n", "enddate=", "enddate:"},
+      {"exclude HARBOR\n", "exclude=", "exclude HARBOR"},
+      {"exlude  HARBOR \r\n", "exclude=", "exlude  HARBOR"},
+      {"exlcude HARBOR\n", "exclude=", "exlcude HARBOR"},  // a swap counts one
+      {"end date=03/04/92\n", "enddate=", "end date="},
+      {"Begin Date = 03/02/92\n", "begindate=", "Begin Date ="},
+      {"Begin = 3/2/92\n", "begindate=", "Begin ="},
+      {"\xEF\xBB\xBFinclude=ALPHA\n", "include=", "include="},
+      // ... but not two letters off before a blank, nor a sentence.
+      {"incldeu HARBOR\n", "", ""},
+      {"exclude HARBOR and CEDAR\n", "", ""},
+      {"Exclude the nodes below.\n", "", ""},
+      {"Endless: x\n", "", ""},
+      {"Include: the nodes below\n", "", ""},
+      {"Exclude:\n", "", ""},
+      {"Begin: 3/2/92\n", "begindate=", "Begin:"},
+      {"In=x\n", "", ""},
+      {"Share the month's phone bill of $250.00 among the nodes by their share of the\n", "", ""},
       {"enddated=\n", "enddate=", "enddated="},
       {"date=03/01/92\n", "", ""},
       {"=5\n", "", ""},
@@ -219,6 +269,8 @@ TEST(KeyMeantBy, Table) {
       {"", "", ""},
       {"dollars", "", ""},
   };
+  EXPECT_TRUE(key_meant_by("\xEF\xBB\xBFinclude=ALPHA\n")->after_mark);
+  EXPECT_FALSE(key_meant_by(" include=ALPHA\n")->after_mark);
   for (const Case& c : cases) {
     const std::optional<MeantKey> meant = key_meant_by(c.line);
     SCOPED_TRACE(c.line);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace tavrin {
 namespace {
@@ -80,6 +83,122 @@ TEST(Diagnostics, OneLinePerKindWithTheCountOfTheOthers) {
             "tavrin: mon.log:10: warning: session with no packet received: its connect time and "
             "the bytes sent in it went to BETA, the node of the last packet received (and 1 more "
             "such session)\n");
+}
+
+TEST(Diagnostics, TheKindsOfTheLogsAndValues) {
+  struct Case {
+    const char* name;
+    void (*note)(Diagnostics&);
+    std::string text;  // empty: no warning
+  };
+  const std::string nothing = "tavrin: hub.log: warning: no session or packet line in this log, so nothing of it is counted";
+  const Case cases[] = {
+      {"mark", [](Diagnostics& d) { d.almost_a_key(1, "exclude=", "exclude=", true); },
+       "tavrin: hub.log:1: warning: a byte-order mark stands before \"exclude=\" (the file was "
+       "saved as UTF-8 with a mark), so the line is read as a comment; save the file without the "
+       "mark\n"},
+      {"cut", [](Diagnostics& d) { d.value_cut(2, "include", "ALPHA\x1b" "12", "ALPHA\x1b" "12", "3"); },
+       "tavrin: hub.log:2: warning: include value \"ALPHA?12\" is longer than the 8 characters "
+       "after the '=' that are read: read as \"ALPHA?12\", \"3\" dropped\n"},
+      {"year as written", [](Diagnostics& d) { d.check_date(3, "02/03/1992", "02/03/1992"); },
+       "tavrin: hub.log:3: warning: year 19 of 02/03/1992 is read as 1970 (two-digit years run "
+       "from 70 to 99)\n"},
+      {"april 31", [](Diagnostics& d) { d.check_date(4, "04/31/92  10:00  Session Started\n"); },
+       "tavrin: hub.log:4: warning: 04/31/92 is not a date in the calendar (04/30 is the last day "
+       "of its month); it is read as 05/01/92\n"},
+      {"february 29", [](Diagnostics& d) { d.check_date(4, "02/29/91"); },
+       "tavrin: hub.log:4: warning: 02/29/91 is not a date in the calendar (02/28 is the last day "
+       "of its month); it is read as 03/01/91\n"},
+      {"leap day", [](Diagnostics& d) { d.check_date(4, "02/29/92"); }, ""},
+      {"31sts", [](Diagnostics& d) {
+         for (const char* date : {"01/31/92", "03/31/92", "05/31/92", "07/31/92", "08/31/92",
+                                  "10/31/92", "12/31/99", "04/30/92", "11/30/92", "06/28/92"}) {
+           d.check_date(4, date);
+         }
+       }, ""},
+      {"september 31 of 00", [](Diagnostics& d) { d.check_date(5, "09/31/00", "09/31/00"); },
+       "tavrin: hub.log:5: warning: year 00 of 09/31/00 is read as 1970 (two-digit years run "
+       "from 70 to 99)\n"
+       "tavrin: hub.log:5: warning: 09/31/00 is not a date in the calendar (09/30 is the last day "
+       "of its month); it is read as 10/01/70\n"},
+      {"empty", [](Diagnostics& d) { d.log_without_events(""); },
+       "tavrin: hub.log: warning: the log is empty, so nothing of it is counted\n"},
+      {"0x1A", [](Diagnostics& d) { d.log_without_events("\x1A\x1A"); },
+       "tavrin: hub.log: warning: the log's text ends at its first byte, a 0x1A, so nothing of "
+       "it is counted\n"},
+      {"words", [](Diagnostics& d) { d.log_without_events("Settings"); },
+       nothing + " (a configuration file is named with /c right before its path)\n"},
+      {"blank lines", [](Diagnostics& d) { d.log_without_events("\r\n\r\n"); }, nothing + "\n"},
+      {"gzip", [](Diagnostics& d) { d.log_without_events("\x1F\x8B\x08"); },
+       nothing + "; it starts like a gzip-compressed file: read it with zcat hub.log | tavrin -- -\n"},
+      {"bzip2", [](Diagnostics& d) { d.log_without_events("BZh91AY&"); },
+       nothing + "; it starts like a bzip2-compressed file: read it with bzcat hub.log | tavrin -- -\n"},
+      {"xz", [](Diagnostics& d) { d.log_without_events(std::string_view("\xFD" "7zXZ\0", 6)); },
+       nothing + "; it starts like a xz-compressed file: read it with xzcat hub.log | tavrin -- -\n"},
+      {"zstd", [](Diagnostics& d) { d.log_without_events("\x28\xB5\x2F\xFD"); },
+       nothing + "; it starts like a zstd-compressed file: read it with zstdcat hub.log | tavrin -- -\n"},
+      {"zip", [](Diagnostics& d) { d.log_without_events("PK\x03\x04"); },
+       nothing + "; it starts like a ZIP archive: read it with unzip -p hub.log | tavrin -- -\n"},
+      {"binary", [](Diagnostics& d) { d.log_without_events(std::string_view("\x7F" "ELF\x02\0", 6)); },
+       nothing + "; it starts like a binary file, not a text log\n"},
+      {"unended", [](Diagnostics& d) { d.unended_last_line(9); },
+       "tavrin: hub.log:9: warning: the log's last line has no line end: the log may have been cut "
+       "off while it was written, and the amount or time of the line that is counted may be cut\n"},
+      {"open at end", [](Diagnostics& d) { d.session_open_at_end("mon.log", 12, "ALPHA"); },
+       "tavrin: mon.log:12: warning: the session that started here (node ALPHA) is still open "
+       "when the last log ends: its time is not counted\n"},
+      {"open without packet", [](Diagnostics& d) { d.session_open_at_end("mon.log", 3, ""); },
+       "tavrin: mon.log:3: warning: the session that started here (no packet received in it) is "
+       "still open when the last log ends: its time is not counted\n"},
+      {"same file", [](Diagnostics& d) { d.same_file_twice("a.log"); },
+       "tavrin: hub.log: warning: the same file as a.log, read again: its counts are in the "
+       "report twice\n"},
+      {"same first line", [](Diagnostics& d) { d.same_first_session_line(2, "a.log", 4); },
+       "tavrin: hub.log:2: warning: the first session line is the same as that of a.log:4: a copy "
+       "of the same log is likely counted twice (a rotated log and its copy?)\n"},
+  };
+  for (const Case& c : cases) {
+    Diagnostics diagnostics;
+    diagnostics.begin_file("hub.log");
+    c.note(diagnostics);
+    EXPECT_EQ(diagnostics.text(), c.text) << c.name;
+  }
+}
+
+TEST(Diagnostics, ListedNamesNoLogHeld) {
+  auto bytes = [](std::string_view name) {
+    std::uint64_t packed = 0;
+    std::memcpy(&packed, name.data(), name.size());
+    return packed;
+  };
+  Diagnostics diagnostics;
+  diagnostics.begin_file("old.cfg");
+  diagnostics.listed_name(1, true, "GONE");
+  // A later configuration's lists replace those of the one before.
+  diagnostics.forget_listed_names();
+  diagnostics.begin_file("hub.cfg");
+  diagnostics.listed_name(3, true, "ALHPA");
+  diagnostics.listed_name(4, true, "ALPHA");
+  diagnostics.listed_name(5, false, "HARBOUR");
+  diagnostics.listed_name(6, false, "ALPHA");
+  EXPECT_TRUE(diagnostics.names_unmet());
+  diagnostics.begin_file("hub.log");
+  diagnostics.name_met(bytes("ALPHA"), 5);
+  diagnostics.name_met(bytes("ALPH"), 4);     // a name is met whole, not its front
+  diagnostics.name_met(bytes("HARBOURS"), 8);
+  EXPECT_TRUE(diagnostics.names_unmet());
+  diagnostics.end_of_logs();
+  EXPECT_EQ(diagnostics.text(),
+            "tavrin: hub.cfg:3: warning: no log of the run names include=ALHPA, exclude=HARBOUR in "
+            "a packet line, so they match no node (names are compared letter for letter, upper "
+            "case)\n");
+
+  Diagnostics all_met;
+  all_met.listed_name(1, true, "ALPHA");
+  all_met.name_met(bytes("ALPHA"), 5);
+  EXPECT_FALSE(all_met.names_unmet());
+  all_met.end_of_logs();
+  EXPECT_EQ(all_met.text(), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +32,27 @@ class FakeFiles : public FileOpener {
   std::vector<std::string> opened;
   std::vector<std::string> finished;
 
+  // Standard input, when there is one.
+  std::optional<std::string> standard_input;
+
   bool names_file(const std::string& path) override { return contents.count(path) != 0; }
+  // Paths as the current directory sees them; none given: the system's
+  // form cannot tell.
+  std::map<std::string, std::string> relative;
+  std::string relative_path(const std::string& path) override {
+    const auto found = relative.find(path);
+    return found == relative.end() ? std::string() : found->second;
+  }
+
+  // Recorded as "-" among the opened and the finished.
+  std::unique_ptr<ByteSource> open_standard_input(std::string& reason) override {
+    opened.push_back("-");
+    if (!standard_input) {
+      reason = "Bad file descriptor";
+      return nullptr;
+    }
+    return std::make_unique<Source>(*this, "-", *standard_input, false);
+  }
 
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override {
     opened.push_back(path);
@@ -86,14 +107,20 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_with(FakeFiles& files, std::vector<std::string> arguments) {
+Outcome run_with(FakeFiles& files, std::vector<std::string> arguments, Surroundings surroundings = {}) {
   arguments.insert(arguments.begin(), "TAVRIN");
   StringSink out;
   StringSink err;
-  Platform platform{out, err, files, fixed_time};
+  Platform platform{out, err, files, fixed_time, surroundings};
   const int status = run(arguments, platform);
   return {status, out.text(), err.text()};
 }
+
+// Shows where the rules come as rules: each as "[rule N]", N its bytes.
+class RuleMarkingSink : public StringSink {
+ public:
+  void write_rule(std::string_view rule) override { write("[rule " + std::to_string(rule.size()) + "]"); }
+};
 
 std::string field(const std::string& text, std::size_t width) {
   return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
@@ -160,10 +187,10 @@ TEST(RunTest, NoArgumentsPrintsUsageAndExits8) {
 
 TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
   const std::string plain =
-      ": invalid option (the one option is /c, with a configuration file's path right after the "
-      "letter)\n";
-  const std::string hint =
-      ": invalid option; to read it as a log, name it by a relative path such as ";
+      ": invalid option (the one-letter option is /c, with a configuration file's path right after "
+      "the letter; tavrin --help lists the others)\n";
+  const std::string hint = ": invalid option; to read it as a log, name it after \"--\", as in: tavrin -- ";
+  const std::string relative = ", or by a relative path such as ";
   struct Case {
     std::vector<std::string> arguments;
     std::string shown;
@@ -179,11 +206,35 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
       {{"/ca.cfg", "/q", "a.log"}, "/q", {"a.cfg"}, "tavrin: /q" + plain},
       {{"a.log", "-Ca.cfg", "/zz", "/cnosuch.cfg"}, "/zz", {"a.cfg"}, "tavrin: /zz" + plain},
       // An option that names a file was meant as a log.
+      // The path from the current directory (here /var/spool) is offered too.
       {{"/var/log/hub.log"}, "/var/log/hub.log", {},
-       "tavrin: /var/log/hub.log" + hint + "var/log/hub.log from /\n"},
-      {{"//var/log/hub.log"}, "//var/log/hub.log", {},
-       "tavrin: //var/log/hub.log" + hint + "var/log/hub.log from /\n"},
-      {{"-odd.log"}, "-odd.log", {}, "tavrin: -odd.log" + hint + "./-odd.log\n"},
+       "tavrin: /var/log/hub.log" + hint + "/var/log/hub.log" + relative + "../log/hub.log\n"},
+      {{"//var/spool/hub.log"}, "//var/spool/hub.log", {},
+       "tavrin: //var/spool/hub.log" + hint + "//var/spool/hub.log" + relative + "hub.log\n"},
+      {{"/var/spool/-x.log"}, "/var/spool/-x.log", {},
+       "tavrin: /var/spool/-x.log" + hint + "/var/spool/-x.log" + relative + "./-x.log\n"},
+      // A file the system cannot place: no relative path to offer.
+      {{"/elsewhere.log"}, "/elsewhere.log", {}, "tavrin: /elsewhere.log" + hint + "/elsewhere.log\n"},
+      {{"-odd.log"}, "-odd.log", {}, "tavrin: -odd.log" + hint + "-odd.log" + relative + "./-odd.log\n"},
+      // Two dashes: a long option that is not known, or with a value it
+      // does not take, is invalid where it stands, like any other.
+      {{"--x"}, "--x", {}, "tavrin: --x: unknown option; tavrin --help lists the options\n"},
+      {{"--c"}, "--c", {}, "tavrin: --c: unknown option; tavrin --help lists the options\n"},
+      {{"--cA.CFG", "a.log"}, "--cA.CFG", {}, "tavrin: --cA.CFG: unknown option; tavrin --help lists the options\n"},
+      {{"--Help"}, "--Help", {}, "tavrin: --Help: unknown option; tavrin --help lists the options\n"},
+      {{"--hel"}, "--hel", {}, "tavrin: --hel: unknown option; tavrin --help lists the options\n"},
+      {{"---"}, "---", {}, "tavrin: ---: unknown option; tavrin --help lists the options\n"},
+      {{"/ca.cfg", "a.log", "--rules=cp850"}, "--rules=cp850", {"a.cfg"},
+       "tavrin: --rules=cp850: unknown rules \"cp850\" (auto, cp437, utf-8 or ascii)\n"},
+      {{"--rules=", "a.log"}, "--rules=", {}, "tavrin: --rules=: unknown rules \"\" (auto, cp437, utf-8 or ascii)\n"},
+      {{"--rules", "ascii"}, "--rules", {}, "tavrin: --rules: --rules needs a value, as in --rules=VALUE\n"},
+      {{"--help=me"}, "--help=me", {}, "tavrin: --help=me: --help takes no value\n"},
+      {{"--progress=yes", "a.log"}, "--progress=yes", {}, "tavrin: --progress=yes: --progress takes no value\n"},
+      // A --help or --version after an invalid option is not acted on.
+      {{"/x", "--help"}, "/x", {}, "tavrin: /x" + plain},
+      {{"--x", "--version"}, "--x", {}, "tavrin: --x: unknown option; tavrin --help lists the options\n"},
+      // Settings do not stop the option pass; after "--" nothing is one.
+      {{"--rules=ascii", "--progress", "/x", "--", "/ca.cfg"}, "/x", {}, "tavrin: /x" + plain},
   };
   for (const Case& c : cases) {
     FakeFiles files;
@@ -191,7 +242,12 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
     files.contents["a.log"] = k_alpha_session;
     files.contents["TAVRIN.CFG"] = "";
     files.contents["/var/log/hub.log"] = k_alpha_session;
-    files.contents["//var/log/hub.log"] = k_alpha_session;
+    files.contents["//var/spool/hub.log"] = k_alpha_session;
+    files.contents["/var/spool/-x.log"] = k_alpha_session;
+    files.contents["/elsewhere.log"] = k_alpha_session;
+    files.relative["/var/log/hub.log"] = "../log/hub.log";
+    files.relative["//var/spool/hub.log"] = "hub.log";
+    files.relative["/var/spool/-x.log"] = "-x.log";
     files.contents["-odd.log"] = k_alpha_session;
     const Outcome got = run_with(files, c.arguments);
     SCOPED_TRACE(c.shown);
@@ -255,20 +311,24 @@ TEST(RunTest, OtherFormsFailAsTheTextDoesWithoutTheBanner) {
 }
 
 TEST(RunTest, UnknownFormatIsAnInvalidOption) {
-  const std::string form_hint =
-      ": invalid option: the report's form is written --format=FORM, FORM one of text, csv, "
-      "json and html\n";
+  const std::string forms = " (text, csv, json or html)\n";
+  const std::string unknown = ": unknown option; tavrin --help lists the options\n";
   const std::string plain =
-      ": invalid option (the one option is /c, with a configuration file's path right after the "
-      "letter)\n";
+      ": invalid option (the one-letter option is /c, with a configuration file's path right after "
+      "the letter; tavrin --help lists the others)\n";
   struct Case {
     std::string argument;
     std::string err;
   };
   const Case cases[] = {
-      {"--format=xml", form_hint}, {"--format=", form_hint},   {"--format", form_hint},
-      {"--format=CSV", form_hint}, {"--format=csv ", form_hint}, {"--formats=csv", plain},
-      {"--x", plain},              {"-format=csv", plain},
+      {"--format=xml", ": unknown report form \"xml\"" + forms},
+      {"--format=", ": unknown report form \"\"" + forms},
+      {"--format", ": --format needs a value, as in --format=VALUE\n"},
+      {"--format=csvx", ": unknown report form \"csvx\"" + forms},
+      {"--format=csv ", ": unknown report form \"csv \"" + forms},
+      {"--formats=csv", unknown},
+      {"--x", unknown},
+      {"-format=csv", plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -347,21 +407,26 @@ TEST(RunTest, ErrorTextsWhileReading) {
     std::string err;
   };
   const std::string missing_end =
-      ": Session Started while a session is open (missing Session End line)\n";
+      ": Session Started while a session is open (missing Session End line): the open session "
+      "started at line ";
   const std::string end_first =
       ": Session Complete while no session is open (Session End before a Session Start)\n";
   const Case cases[] = {
       {"a.log",
        k_alpha_session + "03/02/92  09:00 Session Started\n" + "03/02/92  10:00 Session Started\n",
        "Error in log file at line number 7.\nMissing Session End line.", 1,
-       "tavrin: a.log:7" + missing_end},
+       "tavrin: a.log:7" + missing_end + "6, no packet received in it yet, and has no Session "
+       "Complete line\n"},
       {"a.log", long_log + "03/02/92  09:00 Session Started\n",
        "Error in log file at line number 70002.\nMissing Session End line.", 1,
-       "tavrin: a.log:70002" + missing_end},
+       "tavrin: a.log:70002" + missing_end + "1, no packet received in it yet, and has no "
+       "Session Complete line\n"},
       {"a.log", many_nodes,
        "More nodes listed in logfile than program can handle! \n"
        "Contact author for updated version.",
-       2, "tavrin: a.log:201: more than 200 nodes: N1200 is the 201st\n"},
+       2, "tavrin: a.log:201: more than 200 nodes: N1200 is the 201st; include= or exclude= lines "
+          "in a configuration file (/c), or a begindate= and enddate= range, keep nodes out of "
+          "the count\n"},
       {"a.log", "03/01/92  14:12 Session Complete\n",
        "Error in log file at line number 1. \nSession End before a Session Start.", 3,
        "tavrin: a.log:1" + end_first},
@@ -548,6 +613,8 @@ TEST(RunTest, LostOutputTurnsSuccessInto5) {
       {{"a.log"}, "No space left on device", 5,
        "tavrin: standard output: cannot write the report: No space left on device\n"},
       {{"a.log"}, "", 5, "tavrin: standard output: cannot write the report\n"},
+      {{"--help"}, "Broken pipe", 5, "tavrin: standard output: cannot write the help: Broken pipe\n"},
+      {{"--version"}, "", 5, "tavrin: standard output: cannot write the version\n"},
       // A run that ends in an error keeps its status; its own line tells why.
       {{}, "No space left on device", 8,
        "tavrin: no arguments: name the log files to read (and a configuration file with /c)\n"},
@@ -563,6 +630,166 @@ TEST(RunTest, LostOutputTurnsSuccessInto5) {
     SCOPED_TRACE(c.err);
     EXPECT_EQ(run(arguments, platform), c.status);
     EXPECT_EQ(err.text(), c.err);
+  }
+}
+
+TEST(RunTest, HelpAndVersionPrintTheirTextAloneAndReadNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string starts;  // the text's first line
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: tavrin [OPTION]... LOGFILE... [/cCONFIGFILE]...\n"},
+      {{"--version"}, "tavrin 1.11\n"},
+      {{"/ca.cfg", "a.log", "--help", "nosuch.log"}, "Usage: tavrin"},
+      {{"--help", "/x", "--x"}, "Usage: tavrin"},
+      {{"--rules=ascii", "--version", "--help"}, "tavrin 1.11\n"},
+      {{"--help", "--", "-"}, "Usage: tavrin"},
+  };
+  for (const Case& c : cases) {
+    FakeFiles files;
+    files.contents["a.cfg"] = "dollars=10\n";
+    files.contents["a.log"] = k_alpha_session;
+    files.standard_input = k_beta_session;
+    SCOPED_TRACE(c.arguments.back());
+    const Outcome got = run_with(files, c.arguments);
+    EXPECT_TRUE(got.out.starts_with(c.starts)) << got.out;
+    EXPECT_EQ(got.out.find("TAVRIN version"), std::string::npos);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(files.opened.empty());
+    EXPECT_EQ(got.err, "");
+  }
+}
+
+TEST(RunTest, AfterTwoDashesEveryArgumentIsALogAndADashIsStandardInput) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> finished;  // in the order read
+    std::string hub_line;
+  };
+  const Case cases[] = {
+      {{"--", "/var/log/hub.log", "-odd.log", "/ca.cfg", "--help", "--"},
+       {"/var/log/hub.log", "-odd.log", "/ca.cfg", "--help", "--"},
+       "   HUB    " + field("5", 22) + field("1", 22) + "01:00\n"},
+      {{"--", "-"}, {"-"}, "   HUB    " + field("1", 22) + field("1", 22) + "00:05\n"},
+      {{"a.log", "--", "-", "a.log", "-"}, {"a.log", "-", "a.log", "-"},
+       "   HUB    " + field("4", 22) + field("2", 22) + "00:34\n"},
+      {{"--rules=ascii", "a.log", "--progress", "--", "--no-progress"}, {"a.log", "--no-progress"},
+       "   HUB    " + field("2", 22) + field("1", 22) + "00:24\n"},
+  };
+  for (const Case& c : cases) {
+    FakeFiles files;
+    for (const char* name : {"/var/log/hub.log", "-odd.log", "/ca.cfg", "--help", "--", "a.log", "--no-progress"}) {
+      files.contents[name] = k_alpha_session;
+    }
+    files.standard_input = k_beta_session;
+    SCOPED_TRACE(c.arguments.back());
+    const Outcome got = run_with(files, c.arguments);
+    EXPECT_EQ(files.finished, c.finished);
+    EXPECT_NE(got.out.find("Config: NONE"), std::string::npos);
+    EXPECT_NE(got.out.find(c.hub_line), std::string::npos) << got.out;
+    EXPECT_EQ(got.status, 0);
+    // Every log holds the same session, which the run rightly notes; nothing
+    // else is said.
+    std::string said;
+    for (std::size_t at = 0; at < got.err.size();) {
+      const std::size_t end = got.err.find('\n', at) + 1;
+      const std::string line = got.err.substr(at, end - at);
+      if (line.find(": warning: the first session line is the same as that of ") == std::string::npos) {
+        said += line;
+      }
+      at = end;
+    }
+    EXPECT_EQ(said, "");
+  }
+}
+
+TEST(RunTest, StandardInputIsNamedSoInTheDiagnostics) {
+  FakeFiles files;
+  files.standard_input = k_alpha_session + "03/01/92  15:00 Session Complete\n";
+  Outcome got = run_with(files, {"--", "-"});
+  EXPECT_EQ(got.status, 3);
+  EXPECT_EQ(got.err,
+            "tavrin: standard input:6: Session Complete while no session is open (Session End before "
+            "a Session Start)\n");
+
+  files.standard_input.reset();
+  got = run_with(files, {"--", "-"});
+  EXPECT_EQ(got.out, k_banner + k_usage + "Error opening log file!\n\n" + k_bel);
+  EXPECT_EQ(got.status, 7);
+  EXPECT_EQ(got.err, "tavrin: standard input: cannot open log file: Bad file descriptor\n");
+}
+
+TEST(RunTest, SettingsAloneAreNoArguments) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--"}, {"--rules=ascii"}, {"--progress", "--"}, {"--no-progress"}}) {
+    FakeFiles files;
+    files.contents["TAVRIN.CFG"] = "dollars=10\n";
+    SCOPED_TRACE(arguments.front());
+    const Outcome got = run_with(files, arguments);
+    EXPECT_EQ(got.out, k_banner + k_usage + k_bel);
+    EXPECT_EQ(got.status, 8);
+    EXPECT_TRUE(files.opened.empty());
+  }
+}
+
+TEST(RunTest, RulesComeFromTheOptionElseTheEnvironment) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* variable;  // TAVRIN_RULES, null when unset
+    std::string double_rule;  // the report's first line
+    std::string err;
+  };
+  const std::string marked = "[rule 75]\n";  // left to the sink
+  const std::string cp437 = std::string(75, '\xCD') + "\n";
+  std::string utf8;
+  for (int i = 0; i < 75; ++i) utf8 += "\xE2\x95\x90";
+  utf8 += "\n";
+  const std::string ascii = std::string(75, '=') + "\n";
+  const Case cases[] = {
+      {{}, nullptr, marked, ""},
+      {{"--rules=auto"}, nullptr, marked, ""},
+      {{"--rules=cp437"}, nullptr, cp437, ""},
+      {{"--rules=utf-8"}, nullptr, utf8, ""},
+      {{"--rules=UTF8"}, nullptr, utf8, ""},
+      {{"--rules=ascii"}, nullptr, ascii, ""},
+      {{"--rules=utf-8", "--rules=ascii"}, nullptr, ascii, ""},
+      {{}, "ascii", ascii, ""},
+      {{}, "Utf-8", utf8, ""},
+      {{}, "", marked, "tavrin: TAVRIN_RULES: unknown rules \"\" (auto, cp437, utf-8 or ascii); drawn as with auto\n"},
+      {{"--rules=cp437"}, "ascii", cp437, ""},
+      {{"--rules=auto"}, "ascii", marked, ""},
+      {{}, "box", marked,
+       "tavrin: TAVRIN_RULES: unknown rules \"box\" (auto, cp437, utf-8 or ascii); drawn as with auto\n"},
+      {{"--rules=ascii"}, "box", ascii, ""},
+  };
+  for (const Case& c : cases) {
+    FakeFiles files;
+    files.contents["a.log"] = k_alpha_session;
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.begin(), "TAVRIN");
+    arguments.push_back("a.log");
+    RuleMarkingSink out;
+    StringSink err;
+    Platform platform{out, err, files, fixed_time, Surroundings{c.variable, false}};
+    SCOPED_TRACE(arguments[1] + " TAVRIN_RULES=" + (c.variable ? c.variable : "(unset)"));
+    EXPECT_EQ(run(arguments, platform), 0);
+    ASSERT_TRUE(out.text().starts_with(k_banner));
+    EXPECT_EQ(out.text().substr(k_banner.size(), c.double_rule.size()), c.double_rule);
+    EXPECT_EQ(err.text(), c.err);
+  }
+}
+
+TEST(RunTest, ProgressLeavesTheOutputAloneAndAShortRunQuiet) {
+  FakeFiles files;
+  files.contents["a.log"] = k_alpha_session;
+  files.standard_input = k_beta_session;
+  const Outcome plain = run_with(files, {"a.log", "--", "-"});
+  for (const Surroundings surroundings : {Surroundings{nullptr, true}, Surroundings{nullptr, false}}) {
+    const Outcome got = run_with(files, {"--progress", "a.log", "--", "-"}, surroundings);
+    EXPECT_EQ(got.out, plain.out);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
   }
 }
 

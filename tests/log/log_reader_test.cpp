@@ -19,6 +19,7 @@
 #include "os/failing_source.h"
 #include "dostext/kernel_form_choice.h"
 #include "dostext/scan_kernels.h"
+#include "os/resized_file.h"
 #include "os/uneven_source.h"
 
 namespace tavrin {
@@ -497,20 +498,43 @@ TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
   }
 }
 
-// A log read front to back, counting what is read of it.
-class CountedSource : public ByteSource {
- public:
-  explicit CountedSource(std::string_view text) : text_(text) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = text_.read(buffer, size);
-    bytes += n;
-    return n;
+// An amount is read within its own piece: digits that reach the end of an
+// 80-character piece and go on in the next one count only as far as the
+// piece goes, for each of the three amounts.
+TEST(ReadLog, AnAmountEndsWithItsPiece) {
+  struct Case {
+    const char* in_piece;  // the amount's characters up to the 80th
+    const char* after;     // what follows in the next piece
+    double amount;
+  };
+  const Case cases[] = {
+      {"7", "0000", 7},         {"12345", "678", 12345},    {"123456789", "1", 123456789},
+      {"12.", "5", 12},         {"1.2", "34", 1.2},         {"", "42", 0},
+  };
+  const std::string heads[] = {
+      stamp(15, 0) + std::string(12, ' ') + "ALPHA Packet Received from : ",
+      stamp(15, 0) + "  Packet Successfully Created (",
+      stamp(15, 0) + "  Packet Successfully Sent (",
+  };
+  for (const Case& c : cases) {
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+      std::string line = heads[kind];
+      line.resize(80 - std::string_view(c.in_piece).size(), ' ');
+      line += c.in_piece;
+      ASSERT_EQ(line.size(), 80u);
+      line += std::string(c.after) + " bytes\n";
+      const std::string text = started("10:00") + (kind == 0 ? line : received("ALPHA", "0") + line) +
+                               complete("10:05");
+      for (const std::size_t block : k_some_block_sizes) {
+        Log log;
+        log.read(text, block);
+        const Tally alpha = log.node("ALPHA");
+        const double got = kind == 0 ? alpha.received : kind == 1 ? alpha.created : alpha.sent;
+        EXPECT_EQ(got, c.amount) << heads[kind] << c.in_piece << "|" << c.after << ", block " << block;
+      }
+    }
   }
-  std::size_t bytes = 0;
-
- private:
-  MemorySource text_;
-};
+}
 
 // An error ends the reading of the log soon after the batch that holds it:
 // the rest of a long log is not read.
@@ -521,7 +545,8 @@ TEST(ReadLog, AnErrorEndsTheReading) {
   text += std::string(std::size_t{8} << 20, 'x');
   for (const std::size_t threads : {1, 3}) {
     Log log;
-    CountedSource source(text);
+    MemorySource bytes(text);
+    CountingSource source(bytes);
     LogReading reading;
     reading.threads = threads;
     reading.threads_from = 0;
@@ -533,7 +558,7 @@ TEST(ReadLog, AnErrorEndsTheReading) {
       EXPECT_EQ(e.line_number(), 2);
     }
     // One thread reads one block past the batch; threads a few segments.
-    EXPECT_LT(source.bytes, threads == 1 ? errors_end + 2 * k_default_block_size : text.size() / 2)
+    EXPECT_LT(source.bytes(), threads == 1 ? errors_end + 2 * k_default_block_size : text.size() / 2)
         << threads << " threads";
   }
 }
@@ -569,10 +594,30 @@ TEST(ReadLog, WhatTheErrorsSay) {
   std::string nodes;
   for (int i = 0; i < 200; ++i) nodes += received("N" + std::to_string(i), "1");
   Log full;
-  EXPECT_EQ(full.what(nodes + received("OMEGA", "1")), "more than 200 nodes: OMEGA is the 201st");
+  const std::string keep_out =
+      "; include= or exclude= lines in a configuration file (/c), or a begindate= and enddate= "
+      "range, keep nodes out of the count";
+  EXPECT_EQ(full.what(nodes + received("OMEGA", "1")),
+            "more than 200 nodes: OMEGA is the 201st" + keep_out);
   Log unnamed;
   EXPECT_EQ(unnamed.what(nodes + received("", "1")),
-            "more than 200 nodes: the empty name (no letter or digit at column 27) is the 201st");
+            "more than 200 nodes: the empty name (no letter or digit at column 27) is the 201st" +
+                keep_out);
+
+  // A second start names where the open session started, and its node;
+  // in another log, that log.
+  const std::string second_start =
+      "Session Started while a session is open (missing Session End line): the open session "
+      "started at line ";
+  Log open;
+  EXPECT_EQ(open.what("x\n" + started("10:00") + received("ALPHA", "1") + started("11:00")),
+            second_start + "2, node ALPHA, and has no Session Complete line");
+  Log spanning;
+  spanning.state.log_paths = {"mon.log"};
+  spanning.read(started("10:00"));
+  spanning.state.log_paths.push_back("tue.log");
+  EXPECT_EQ(spanning.what(started("11:00")),
+            second_start + "1 of mon.log, no packet received in it yet, and has no Session Complete line");
 }
 
 // A Session Complete line that finds no session open at the start of a log
@@ -646,6 +691,31 @@ TEST(ReadLog, SessionsWithoutAPacket) {
   spanning.read(started("10:00") + received("ALPHA", "1"));
   spanning.read(complete("10:12"));
   EXPECT_EQ(spanning.diagnostics.text(), "");
+}
+
+// Only a session that completes before it starts is warned of: one that
+// completes in the minute it started, or later, is not; one a minute early,
+// or a day early at the same time of day, is.
+TEST(ReadLog, OnlyANegativeConnectTimeIsWarnedOf) {
+  struct Case {
+    const char* start;
+    const char* end;
+    int end_day;
+    std::int32_t connect;  // seconds
+    std::size_t warned;
+  };
+  const Case cases[] = {
+      {"10:00", "10:00", 15, 0, 0},     {"10:00", "10:01", 15, 60, 0},
+      {"23:59", "00:00", 16, 60, 0},    {"10:00", "09:59", 15, -60, 1},
+      {"10:00", "10:00", 14, -86400, 1},
+  };
+  for (const Case& c : cases) {
+    WarnedLog log;
+    log.read(started(c.start) + received("ALPHA", "1") + complete(c.end, c.end_day));
+    EXPECT_EQ(log.node("ALPHA").connect_seconds, c.connect) << c.start << " to " << c.end;
+    EXPECT_EQ(log.diagnostics.count(WarningKind::NegativeConnectTime), c.warned) << c.start << " to " << c.end;
+    EXPECT_EQ(log.diagnostics.text().empty(), c.warned == 0) << log.diagnostics.text();
+  }
 }
 
 TEST(ReadLog, NegativeConnectTimesAndEarlyYears) {
@@ -1011,21 +1081,31 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
 std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
   Log log;
   log.config = config;
-  log.diagnostics.begin_file("hub.log");
+  Diagnostics& diagnostics = log.diagnostics;
+  diagnostics.begin_file("hub.cfg");
+  // Names met in counted sessions, in skipped ones and in none.
+  for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"}) diagnostics.listed_name(1, false, name);
+  diagnostics.begin_file("hub.log");
   std::string ended = "read to the end";
   try {
-    read_log(source, log.config, log.table, log.totals, log.state, log.diagnostics, reading);
+    read_log(source, log.config, log.table, log.totals, log.state, diagnostics, reading);
   } catch (const FatalError& e) {
     ended = "fatal error " + std::to_string(static_cast<int>(e.code())) + " at line " +
             std::to_string(e.line_number()) + ": " + e.what_happened();
   } catch (const ReadFailure& e) {
     ended = std::string("read failure: ") + e.what();
   }
-  char state[100];
-  std::snprintf(state, sizeof state, "open %d, current %d, start %d, ended in skip %d\n",
+  char state[200];
+  std::snprintf(state, sizeof state,
+                "open %d, current %d, start %d at line %lld, ended in skip %d, events %llu, first "
+                "session line %lld: ",
                 log.state.session_open, log.state.current_node, log.state.session_start,
-                static_cast<int>(log.state.ended_in_skip));
-  return describe(log) + state + log.diagnostics.text() + ended;
+                static_cast<long long>(log.state.session_start_line),
+                static_cast<int>(log.state.ended_in_skip),
+                static_cast<unsigned long long>(log.state.events_in_log),
+                static_cast<long long>(log.state.first_session_line_number));
+  diagnostics.end_of_logs();
+  return describe(log) + state + log.state.first_session_line + "\n" + diagnostics.text() + ended;
 }
 
 LogReading with_threads(std::size_t threads) {
@@ -1099,6 +1179,11 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
       k_standard_session + many_nodes + complete("10:00"),
       k_standard_session + "\x1A" + complete("10:00"),
       long_line + started("10:00") + std::string(500, 'x') + "\x1A" + started("10:05"),
+      // Cut off inside a counted line, inside a skipped one, and after a
+      // long line's first piece.
+      k_standard_session + started("11:00") + received("N7", "12"),
+      started("09:00", 9) + received("OMEGA", "5") + long_line + received("N7", "3"),
+      k_standard_session + started("11:00") + std::string(100, 'y') + " Packet Received from : 9",
   };
   for (const std::string& text : texts) {
     expect_every_cut_alike(text, ranged, text.substr(0, 60));
@@ -1126,6 +1211,90 @@ TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
               << "fail at " << fail_at << ", range " << range << (pipe ? ", pipe" : "");
         }
       }
+    }
+  }
+}
+
+// A line is counted in pieces of 80 characters, its line feed one of them
+// (carriage returns are not): a line of exactly 80 characters counts as
+// two, wherever it stands, and the error after it carries the higher line
+// number. Read in blocks of every kind and by several threads alike.
+TEST(ReadLog, LinesCountInPiecesOfEighty) {
+  struct Case {
+    std::vector<std::size_t> lengths;  // the characters of the lines before the error
+    const char* ending;
+    std::int64_t line;  // where the error is reported
+  };
+  const Case cases[] = {
+      {{80}, "\n", 3},          {{1, 80}, "\n", 4},       {{5, 5, 5, 80, 5}, "\n", 7},
+      {{1, 80, 80}, "\n", 6},   {{1, 79}, "\n", 3},       {{1, 81}, "\n", 4},
+      {{1, 159}, "\n", 4},      {{1, 160}, "\n", 5},      {{1, 161}, "\n", 5},
+      {{1, 80}, "\r\n", 4},     {{1, 79, 80, 79}, "\r\n", 6},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::size_t length : c.lengths) text += std::string(length, '-') + c.ending;
+    text += complete("10:00");
+    const std::string name = testing::PrintToString(c.lengths) + (c.ending[0] == '\r' ? " cr lf" : "");
+    for (const std::size_t block : k_some_block_sizes) {
+      Log log;
+      EXPECT_EQ(log.fatal(text, block), std::make_pair(3, c.line)) << name << ", block " << block;
+    }
+    for (const std::size_t range : {1, 7, 81, 100}) {
+      LogReading reading = with_threads(3);
+      reading.range_size = range;
+      MemorySource file(text);
+      const std::string ended = outcome(RunConfig{}, file, reading);
+      EXPECT_NE(ended.find("fatal error 3 at line " + std::to_string(c.line) + ":"), std::string::npos)
+          << name << ", range " << range << ":\n" << ended;
+    }
+  }
+}
+
+// A log cut short after it was opened (rotated by copying and truncating
+// it) fails where the reading meets its new end, after every line before
+// it, at every thread count: at its start, at a range's boundary (inside a
+// line and after one), inside a range and in the last range.
+TEST(ReadLogWithThreads, AFileThatShrankFailsWhereItEnds) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;  // 255 bytes a session
+  const std::size_t range = 1000;
+  const std::size_t line_end_at_boundary = text.find('\n', 2 * range - 60) + 1;
+  for (const std::size_t held : {std::size_t{0}, range, 2 * range, line_end_at_boundary,
+                                 std::size_t{2500}, text.size() - 30}) {
+    const std::string_view bytes(text.data(), held);
+    ResizedFile alone(bytes, text.size());
+    const std::string expected = outcome(RunConfig{}, alone, with_threads(1));
+    const std::string failure = "read failure: the file shrank while it was read: it held " +
+                                std::to_string(text.size()) + " bytes when opened and ended after " +
+                                std::to_string(held);
+    EXPECT_NE(expected.find(failure), std::string::npos) << held << ":\n" << expected;
+    // Every whole line before the end is counted, as in the file read whole.
+    const std::size_t whole_lines = bytes.rfind('\n') + 1;
+    MemorySource prefix(bytes.substr(0, held == 0 ? 0 : whole_lines));
+    const std::string counted = outcome(RunConfig{}, prefix, with_threads(1));
+    EXPECT_EQ(expected.substr(0, expected.find("open ")), counted.substr(0, counted.find("open "))) << held;
+    LogReading reading = with_threads(3);
+    reading.range_size = range;
+    ResizedFile file(bytes, text.size());
+    EXPECT_EQ(outcome(RunConfig{}, file, reading), expected) << "held " << held;
+  }
+}
+
+// A log still being written when it is read is read to the end it has when
+// the reading gets there, by every thread count, past the size it had when
+// it was opened: at 0, in the middle of a line and at a range's end.
+TEST(ReadLogWithThreads, AFileThatGrewIsReadToItsEnd) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;
+  MemorySource whole(text);
+  const std::string expected = outcome(RunConfig{}, whole, with_threads(1));
+  for (const std::size_t opened : {std::size_t{0}, std::size_t{10}, std::size_t{1000}, std::size_t{4321}}) {
+    for (const std::size_t threads : {1, 3, 8}) {
+      LogReading reading = with_threads(threads);
+      reading.range_size = 1000;
+      ResizedFile file(text, opened);
+      EXPECT_EQ(outcome(RunConfig{}, file, reading), expected) << "opened at " << opened << ", " << threads << " threads";
     }
   }
 }

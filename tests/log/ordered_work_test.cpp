@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -70,6 +71,63 @@ TEST(OrderedBatches, BatchesAreTakenInOrder) {
     // The tasks share the limit; the one due fills one more while another
     // waits to be taken, and one is being taken.
     EXPECT_LE(Batch::made.load(), static_cast<int>(limit) + 3) << producers << " producers";
+  }
+}
+
+// A batch of which only `budget` can be made: the next one finds memory
+// short, as the batches of a run under a memory limit do.
+struct ScarceBatch {
+  static inline std::atomic<int> budget{0};
+  ScarceBatch() {
+    if (budget-- <= 0) throw std::bad_alloc();
+  }
+  std::size_t task = 0;
+  int sequence = 0;
+};
+
+// With memory for fewer batches than the limit, down to the two the queue
+// makes first, every batch is still taken, in order; with memory for less
+// than those two the queue cannot be made at all.
+TEST(OrderedBatches, MemoryShortForBatchesOnlySlowsTheWork) {
+  constexpr std::size_t k_tasks = 120;
+  auto batches_of = [](std::size_t task) { return 1 + static_cast<int>((task * 7) % 5); };
+  for (const int budget : {2, 3, 5}) {
+    for (const std::size_t producers : {1, 3, 8}) {
+      ScarceBatch::budget = budget;
+      Seen seen;
+      OrderedBatches<ScarceBatch> work(0, 6, 24, [&](ScarceBatch& batch) {
+        seen.emplace_back(batch.task, batch.sequence);
+        return true;
+      });
+      work.set_task_count(k_tasks);
+      std::atomic<std::size_t> next{0};
+      std::vector<std::thread> threads;
+      for (std::size_t p = 0; p < producers; ++p) {
+        threads.emplace_back([&] {
+          for (std::size_t task = next++; task < k_tasks; task = next++) {
+            ScarceBatch* batch = work.start(task);
+            for (int s = 0; s < batches_of(task); ++s) {
+              ASSERT_NE(batch, nullptr);
+              batch->task = task;
+              batch->sequence = s;
+              batch = work.hand_in(task, batch, s + 1 == batches_of(task));
+            }
+          }
+        });
+      }
+      work.finish();
+      for (std::thread& t : threads) t.join();
+      Seen expected;
+      for (std::size_t task = 0; task < k_tasks; ++task) {
+        for (int s = 0; s < batches_of(task); ++s) expected.emplace_back(task, s);
+      }
+      EXPECT_EQ(seen, expected) << "memory for " << budget << " batches, " << producers << " producers";
+    }
+  }
+  for (const int budget : {0, 1}) {
+    ScarceBatch::budget = budget;
+    EXPECT_THROW(OrderedBatches<ScarceBatch>(0, 6, 24, [](ScarceBatch&) { return true; }), std::bad_alloc)
+        << budget;
   }
 }
 

@@ -64,5 +64,30 @@ TEST(UnevenSource, FollowsItsPatternOverAndOver) {
   EXPECT_EQ(delivered, bytes);
 }
 
+TEST(CountingSource, CountsWhatIsReadEitherWayAndPassesItOnUnchanged) {
+  const std::string bytes = "0123456789abcdefghijklmnopqrstuvwxyz!";
+  MemorySource memory(bytes, 10);
+  CountingSource counted(memory);
+  ASSERT_NE(counted.positional(), nullptr);
+  EXPECT_EQ(counted.positional()->size(), 37u);
+  char buffer[8];
+  EXPECT_EQ(counted.positional()->read_at(30, buffer, 8), 7u);
+  EXPECT_EQ(std::string(buffer, 7), "uvwxyz!");
+  EXPECT_EQ(counted.bytes(), 7u);
+  std::string delivered;
+  EXPECT_EQ(read_sizes(counted, 100, delivered), (std::vector<std::size_t>{10, 10, 10, 7}));
+  EXPECT_EQ(delivered, bytes);
+  EXPECT_EQ(counted.bytes(), 44u);
+
+  // A source read front to back only stays so.
+  UnevenSource pipe(bytes, {5});
+  CountingSource counted_pipe(pipe);
+  EXPECT_EQ(counted_pipe.positional(), nullptr);
+  delivered.clear();
+  read_sizes(counted_pipe, 100, delivered);
+  EXPECT_EQ(delivered, bytes);
+  EXPECT_EQ(counted_pipe.bytes(), 37u);
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -106,5 +106,19 @@ TEST(DiskFiles, DirectoryIsRefused) {
   EXPECT_EQ(reason, std::strerror(EISDIR));
 }
 
+// Whether an argument names a file, which an invalid option that does is
+// told it could be read as a log by: a file does, a directory and a missing
+// path do not.
+TEST(DiskFiles, NamesAFileButNotADirectory) {
+  const ScratchPath file(u8"system-test-named.log");
+  file.write("x\n");
+  const ScratchPath directory(u8"system-test-named-dir");
+  fs::create_directory(directory.path());
+  DiskFiles files;
+  EXPECT_TRUE(files.names_file(file.name()));
+  EXPECT_FALSE(files.names_file(directory.name()));
+  EXPECT_FALSE(files.names_file("system-test-named-missing.log"));
+}
+
 }  // namespace
 }  // namespace tavrin

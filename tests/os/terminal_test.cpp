@@ -72,5 +72,43 @@ TEST(RuleInWide, RuleBytesBecomeTheBoxDrawingCharacters) {
   EXPECT_EQ(rule_in_wide("\xC5\x80"), L"\uFFFD\uFFFD");
 }
 
+TEST(RuleInAscii, DoubleIsEqualsSingleIsDash) {
+  EXPECT_EQ(rule_in_ascii("\xCD\xCD\xC4x\xC4\xB3"s), "==-x-\xB3"s);
+}
+
+// Records what came as text and what came as rules.
+class RecordingSink : public Sink {
+ public:
+  std::string text;
+  void write(std::string_view t) override { text.append(t); }
+  void write_rule(std::string_view rule) override { text += "[rule " + std::string(rule) + "]"; }
+  bool flush() override { return true; }
+  std::string failure() const override { return "why"; }
+};
+
+TEST(StyledRules, DrawsTheRulesInItsStyleAndPassesTheRestOn) {
+  const struct {
+    RuleStyle style;
+    std::string text;
+  } cases[] = {
+      {RuleStyle::Auto, "a\xCD[rule \xCD\xCD]b[rule \xC4]"s},
+      {RuleStyle::Cp437, "a\xCD\xCD\xCD" "b\xC4"s},
+      {RuleStyle::Utf8, "a\xCD" + k_double + k_double + "b" + k_single},
+      {RuleStyle::Ascii, "a\xCD==b-"s},
+  };
+  for (const auto& c : cases) {
+    RecordingSink inner;
+    StyledRules styled(inner, c.style);
+    // A text that holds a rule byte keeps it: only the rules are drawn.
+    styled.write("a\xCD"s);
+    styled.write_rule("\xCD\xCD"s);
+    styled.write("b");
+    styled.write_rule("\xC4"s);
+    EXPECT_EQ(inner.text, c.text) << static_cast<int>(c.style);
+    EXPECT_TRUE(styled.flush());
+    EXPECT_EQ(styled.failure(), "why");
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -14,6 +14,8 @@
 namespace tavrin {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string k_double_rule = std::string(75, '\xCD') + "\n";
 const std::string k_single_rule = std::string(75, '\xC4') + "\n";
 
@@ -253,6 +255,43 @@ TEST(PrintReport, BlanksAfterAPercentageFollowTheUnroundedValue) {
     std::snprintf(total, sizeof total, "%.4f", c.received);
     EXPECT_EQ(r.lines()[14], blanks(10) + c.first + "0.0000% " + blanks(14) + total + "% ")
         << c.received;
+  }
+}
+
+// A share is the node's bytes divided by the grand total, then multiplied
+// by 100 or by the dollar amount; the other order rounds differently on
+// these edges (23 * 100 / 640 is 3.59375 exactly, 23 / 640 * 100 just
+// below it).
+TEST(PrintReport, SharesDivideBeforeTheyScale) {
+  struct Case {
+    double part;  // node A's bytes received; node B has the rest of `total`
+    double total;
+    double dollars;  // 0: dollars off
+    const char* money;  // A's bytes line up to its bytes: its dollar share or blanks
+    const char* percent;  // A's share of the bytes received
+  };
+  const Case cases[] = {
+      {23, 640, 0, "          23", "3.5937%"},
+      {794, 1280, 0, "          794", "62.0313%"},
+      {203, 400, 250, "$126.87   203", "50.7500%"},
+      {222, 432, 99, "$50.87    222", "51.3889%"},
+  };
+  for (const Case& c : cases) {
+    Report r;
+    r.config.dollars_on = c.dollars != 0;
+    r.config.dollars = c.dollars;
+    NodeRecord& a = r.add("A");
+    a.times_on = 1;
+    a.bytes_received = c.part;
+    NodeRecord& b = r.add("B");
+    b.times_on = 1;
+    b.bytes_received = c.total - c.part;
+    r.totals.bytes_received = c.total;
+    r.totals.grand_total = c.total;
+    const std::vector<std::string> lines = r.lines();
+    ASSERT_GT(lines.size(), 14u);
+    EXPECT_EQ(lines[13].substr(0, std::string(c.money).size() + 1), c.money + " "s) << c.part << " of " << c.total;
+    EXPECT_EQ(lines[14].substr(10, std::string(c.percent).size()), c.percent) << c.part << " of " << c.total;
   }
 }
 

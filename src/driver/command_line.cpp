@@ -1,0 +1,157 @@
+#include "driver/command_line.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+
+namespace tavrin {
+
+namespace {
+
+// Whether `text` is `lower_case` in any letter case.
+bool same_letters(std::string_view text, std::string_view lower_case) {
+  return std::equal(text.begin(), text.end(), lower_case.begin(), lower_case.end(),
+                    [](char c, char lower) { return to_lower(c) == lower; });
+}
+
+// A long option: its name after the two dashes, whether it takes a value
+// after '=', and what it sets. `apply` returns what is wrong with the
+// value, or nothing.
+struct LongOption {
+  std::string_view name;
+  bool takes_value;
+  std::string (*apply)(std::string_view value, RunSettings& settings, Request& request);
+};
+
+constexpr LongOption k_long_options[] = {
+    {"help", false,
+     [](std::string_view, RunSettings&, Request& request) {
+       request = Request::Help;
+       return std::string();
+     }},
+    {"version", false,
+     [](std::string_view, RunSettings&, Request& request) {
+       request = Request::Version;
+       return std::string();
+     }},
+    {"rules", true,
+     [](std::string_view value, RunSettings& settings, Request&) {
+       if (!rule_style_named(value, settings.rules)) {
+         return "unknown rules \"" + std::string(value) + "\" (auto, cp437, utf-8 or ascii)";
+       }
+       settings.rules_given = true;
+       return std::string();
+     }},
+    {"format", true,
+     [](std::string_view value, RunSettings& settings, Request&) {
+       if (!report_format_named(value, settings.format)) {
+         return "unknown report form \"" + std::string(value) + "\" (text, csv, json or html)";
+       }
+       return std::string();
+     }},
+    {"progress", false,
+     [](std::string_view, RunSettings& settings, Request&) {
+       settings.progress = ProgressMode::Always;
+       return std::string();
+     }},
+    {"no-progress", false,
+     [](std::string_view, RunSettings& settings, Request&) {
+       settings.progress = ProgressMode::Never;
+       return std::string();
+     }},
+};
+
+// Reads the long option `text` ("--name" or "--name=value") into
+// `settings` and `request`; what is wrong with it, or nothing.
+std::string read_long_option(std::string_view text, RunSettings& settings, Request& request) {
+  text.remove_prefix(2);
+  const std::size_t equals = text.find('=');
+  const std::string_view name = text.substr(0, equals);
+  for (const LongOption& option : k_long_options) {
+    if (option.name != name) continue;
+    if (!option.takes_value && equals != std::string_view::npos) {
+      return "--" + std::string(name) + " takes no value";
+    }
+    if (option.takes_value && equals == std::string_view::npos) {
+      return "--" + std::string(name) + " needs a value, as in --" + std::string(name) + "=VALUE";
+    }
+    return option.apply(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1),
+                        settings, request);
+  }
+  return "unknown option; tavrin --help lists the options";
+}
+
+bool is_invalid_option(const std::string& argument) {
+  return argument.size() < 2 || (argument[1] != 'c' && argument[1] != 'C');
+}
+
+}  // namespace
+
+bool report_format_named(std::string_view name, ReportFormat& format) {
+  constexpr struct {
+    std::string_view name;
+    ReportFormat format;
+  } k_formats[] = {{"text", ReportFormat::Text},
+                   {"csv", ReportFormat::Csv},
+                   {"json", ReportFormat::Json},
+                   {"html", ReportFormat::Html}};
+  for (const auto& known : k_formats) {
+    if (same_letters(name, known.name)) {
+      format = known.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool rule_style_named(std::string_view name, RuleStyle& style) {
+  constexpr struct {
+    std::string_view name;
+    RuleStyle style;
+  } k_styles[] = {{"auto", RuleStyle::Auto},
+                  {"cp437", RuleStyle::Cp437},
+                  {"utf-8", RuleStyle::Utf8},
+                  {"utf8", RuleStyle::Utf8},
+                  {"ascii", RuleStyle::Ascii}};
+  for (const auto& known : k_styles) {
+    if (same_letters(name, known.name)) {
+      style = known.style;
+      return true;
+    }
+  }
+  return false;
+}
+
+CommandLine read_command_line(std::span<const std::string> arguments) {
+  CommandLine line;
+  line.arguments.reserve(arguments.size());
+  bool options_ended = false;
+  bool invalid_seen = false;  // a --help or --version after it is not acted on
+  for (const std::string& argument : arguments) {
+    Argument read{&argument, ArgumentRole::Log, {}};
+    if (options_ended) {
+      if (argument == "-") read.role = ArgumentRole::StandardInput;
+    } else if (argument == "--") {
+      read.role = ArgumentRole::EndOfOptions;
+      options_ended = true;
+    } else if (argument.starts_with("--")) {
+      Request request = Request::Run;
+      read.problem = read_long_option(argument, line.settings, request);
+      if (read.problem.empty()) {
+        read.role = ArgumentRole::Setting;
+        if (request != Request::Run && line.request == Request::Run && !invalid_seen) line.request = request;
+      } else {
+        read.role = ArgumentRole::BadLongOption;
+        invalid_seen = true;
+      }
+    } else if (!argument.empty() && (argument[0] == '/' || argument[0] == '-')) {
+      read.role = ArgumentRole::Option;
+      if (is_invalid_option(argument)) invalid_seen = true;
+    }
+    if (read.role != ArgumentRole::Setting && read.role != ArgumentRole::EndOfOptions) ++line.named;
+    line.arguments.push_back(std::move(read));
+  }
+  return line;
+}
+
+}  // namespace tavrin
