@@ -1,9 +1,13 @@
-// render_number for any double, checked against rounding done here from the
-// double's exact decimal expansion.
+// render_number for any double, checked against an oracle that works
+// another way: it rounds the double's exact positional expansion (printf's
+// %f, which is exact for every double) digit by digit, where the code
+// under test rounds through the scientific form and places the point from
+// the exponent.
 //
 // Input: eight bytes; with a ninth byte whose bit 0 is set they are an
 // unsigned 64-bit integer converted to double, otherwise the double's own
 // bits.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,58 +23,56 @@ namespace {
 
 using tavrin::fuzz::check;
 
-constexpr int k_significant = 18;
+constexpr std::size_t k_significant = 18;
 
-// The value rounded to 18 significant digits, ties to even, in positional
-// form without trailing zeros, with commas in its integer part.
-std::string expected_text(double value) {
-  if (value == 0.0) return "0";
-  // A double's exact decimal expansion has at most 767 significant digits.
-  static char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, "%.800e", value);
+// The magnitude rounded to 18 significant digits, ties to even, in
+// positional form without trailing zeros, with commas in its integer part.
+std::string expected_magnitude(double magnitude) {
+  // 1074 fraction digits hold the smallest subnormal exactly; 309 integer
+  // digits the largest double.
+  static char buffer[1500];
+  std::snprintf(buffer, sizeof buffer, "%.1080f", magnitude);
   std::string digits;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') digits.push_back(*p);
-  }
-  int exponent = std::atoi(p + 1);
-
-  std::string kept = digits.substr(0, k_significant);
-  const std::string dropped = digits.substr(k_significant);
-  bool round_up = false;
-  if (dropped[0] > '5') {
-    round_up = true;
-  } else if (dropped[0] == '5') {
-    const bool beyond = dropped.find_first_not_of('0', 1) != std::string::npos;
-    round_up = beyond || (kept.back() - '0') % 2 == 1;
-  }
-  if (round_up) {
-    int i = k_significant - 1;
-    while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      kept.insert(kept.begin(), '1');
-      kept.pop_back();
-      ++exponent;
+  std::size_t whole_digits = 0;
+  for (const char* p = buffer; *p != '\0'; ++p) {
+    if (*p == '.') {
+      whole_digits = digits.size();
     } else {
-      ++kept[static_cast<std::size_t>(i)];
+      digits.push_back(*p);
     }
   }
 
-  std::string whole;
-  std::string fraction;
-  if (exponent >= 0) {
-    const auto whole_digits = static_cast<std::size_t>(exponent) + 1;
-    if (whole_digits >= kept.size()) {
-      whole = kept + std::string(whole_digits - kept.size(), '0');
-    } else {
-      whole = kept.substr(0, whole_digits);
-      fraction = kept.substr(whole_digits);
+  // Everything from the 19th significant digit on is dropped, rounding the
+  // 18th half to even.
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return "0";
+  const std::size_t cut = first + k_significant;
+  if (cut < digits.size()) {
+    const bool above_half =
+        digits[cut] > '5' ||
+        (digits[cut] == '5' && digits.find_first_not_of('0', cut + 1) != std::string::npos);
+    const bool half = digits[cut] == '5' && !above_half;
+    const bool up = above_half || (half && (digits[cut - 1] - '0') % 2 == 1);
+    std::fill(digits.begin() + static_cast<std::ptrdiff_t>(cut), digits.end(), '0');
+    std::size_t i = cut;
+    while (up && i > 0) {
+      --i;
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        ++whole_digits;
+      }
     }
-  } else {
-    whole = "0";
-    fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + kept;
   }
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+
+  std::string whole = digits.substr(0, whole_digits);
+  std::string fraction = digits.substr(whole_digits);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  fraction.erase(fraction.find_last_not_of('0') + 1);
 
   std::string grouped;
   for (std::size_t i = 0; i < whole.size(); ++i) {
@@ -78,6 +80,13 @@ std::string expected_text(double value) {
     grouped.push_back(whole[i]);
   }
   return fraction.empty() ? grouped : grouped + "." + fraction;
+}
+
+std::string expected_text(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  const std::string magnitude = expected_magnitude(std::fabs(value));
+  return value < 0 && magnitude != "0" ? "-" + magnitude : magnitude;
 }
 
 void check_form(const std::string& text, double value) {
@@ -108,7 +117,8 @@ void check_form(const std::string& text, double value) {
   const double back = std::strtod(plain.c_str(), nullptr);
   // 18 significant digits are within half a unit of the 18th digit, and the
   // read back adds at most half a unit in the last place.
-  const double digit_unit = std::pow(10.0, std::floor(std::log10(value)) - (k_significant - 1));
+  const double digit_unit =
+      std::pow(10.0, std::floor(std::log10(value)) - static_cast<double>(k_significant - 1));
   const double tolerance = 0.5 * digit_unit * (1 + 1e-9) + std::fabs(value) * 0x1p-52;
   check(std::fabs(back - value) <= tolerance, "the text reads back within the 18-digit rounding");
 }
@@ -128,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string text = tavrin::render_number(value);
-  if (!std::isfinite(value) || value < 0.0) return 0;  // never reaches the report
-  if (value > 0.0) check_form(text, value);
+  if (std::isfinite(value) && value > 0.0) check_form(text, value);
   const std::string expected = expected_text(value);
   if (text != expected) {
     std::fprintf(stderr, "value %.17g (%a): rendered \"%s\", expected \"%s\"\n", value, value,

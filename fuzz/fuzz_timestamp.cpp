@@ -1,4 +1,4 @@
-// parse_timestamp over any text and any columns, checked against an
+// read_timestamp over any text and any columns, checked against an
 // independent civil-calendar computation, and the way back through
 // timestamp_to_calendar.
 //
@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "calendar/timestamp.h"
-#include "base/fatal_error.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -56,17 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      !(*month == 2 && *day >= 30) && *month >= 1 && *month <= 12 && *hour <= 24 &&
                      *minute <= 59 && *second <= 59;
 
-  tavrin::Timestamp t = 0;
-  try {
-    t = tavrin::parse_timestamp(text, columns[0], columns[1], columns[2], columns[3], columns[4],
-                                columns[5]);
-  } catch (const tavrin::FatalError& error) {
-    check(error.code() == tavrin::ErrorCode::InvalidDate && error.line_number() == 0,
-          "a bad time stamp is error 4 with no line");
-    check(!valid, "a valid time stamp is accepted");
-    return 0;
-  }
-  check(valid, "an invalid time stamp is refused");
+  const std::optional<tavrin::Timestamp> stamp = tavrin::read_timestamp(
+      text, {columns[0], columns[1], columns[2], columns[3], columns[4], columns[5]});
+  check(stamp.has_value() == valid,
+        valid ? "a valid time stamp is accepted" : "an invalid time stamp is refused");
+  if (!stamp) return 0;
+  const tavrin::Timestamp t = *stamp;
 
   // A year before 70 counts as 70; a day past its month's end and hour 24
   // carry over through the arithmetic.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "base/fatal_error.h"
-
 namespace tavrin {
 
 namespace {
@@ -33,18 +31,12 @@ constexpr auto k_month_days = [] {
 
 }  // namespace
 
-namespace calendar_detail {
-
-void invalid_date() { throw FatalError(ErrorCode::InvalidDate); }
-
-}  // namespace calendar_detail
-
-Timestamp timestamp_from_fields(int day, int month, int year, int second, int minute, int hour) {
-  const std::int32_t days = day_number(day, month, year) - 1;
+Timestamp timestamp_at(int year, int month, int day, int hour, int minute, int second) {
+  const std::int32_t days = day_number(year, month, day) - 1;
   return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-std::int16_t day_number(int day, int month, int year) {
+std::int16_t day_number(int year, int month, int day) {
   int n = day;
   if (year > 70 && year <= 100) {
     n += k_year_days[static_cast<std::size_t>(year - 70)];
@@ -95,6 +87,25 @@ CalendarFields timestamp_to_calendar(Timestamp t) {
   f.month = static_cast<std::int16_t>(month);
   f.day = static_cast<std::int16_t>(days + 1);
   return f;
+}
+
+std::string date_text(int month, int day, int year) {
+  std::string text;
+  auto append = [&text](int field) {
+    if (field >= 0 && field < 10) text += '0';
+    text += std::to_string(field);
+  };
+  append(month);
+  text += '/';
+  append(day);
+  text += '/';
+  append(year);
+  return text;
+}
+
+std::string date_text(Timestamp t) {
+  const CalendarFields f = timestamp_to_calendar(t);
+  return date_text(f.month, f.day, f.year);
 }
 
 }  // namespace tavrin

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tavrin {
@@ -23,14 +25,44 @@ struct CalendarFields {
   std::int16_t second;
 };
 
-Timestamp timestamp_from_fields(int day, int month, int year, int second, int minute, int hour);
+// The first column of each two-digit field of a stamp's text;
+// k_absent_field for a field the text does not hold, which reads "00".
+struct StampColumns {
+  int month;
+  int day;
+  int year;
+  int hour;
+  int minute;
+  int second;
+};
+inline constexpr int k_absent_field = -1;
+
+// A session line of a log: "MM/DD/YY  HH:MM", no seconds.
+inline constexpr StampColumns k_session_line_stamp{0, 3, 6, 10, 13, k_absent_field};
+// A configured date, "MM/DD/YY": the day's first second.
+inline constexpr StampColumns k_date_stamp{0, 3, 6, k_absent_field, k_absent_field, k_absent_field};
+
+// The second count of a date and time of day (the year counted from 1900);
+// fields out of range carry over through the arithmetic (hour 24 is the
+// next day's first hour).
+Timestamp timestamp_at(int year, int month, int day, int hour, int minute, int second);
+
+CalendarFields timestamp_to_calendar(Timestamp t);
+
+// Days counted from 01/01/70, which is day 1.
+std::int16_t day_number(int year, int month, int day);
+
+bool is_leap_year(int years_since_1900);
+
+// "MM/DD/YY", each field at least two digits (a year of 100 or more is
+// printed whole).
+std::string date_text(int month, int day, int year);
+std::string date_text(Timestamp t);
 
 namespace calendar_detail {
 
-[[noreturn]] void invalid_date();
-
-// The two-digit field at `column`, 0 when the column is negative (absent),
-// -1 when its two characters are not both digits or not both there.
+// The two-digit field at `column`, 0 when the field is absent, -1 when its
+// two characters are not both digits or not both there.
 inline int read_field(std::string_view text, int column) {
   if (column < 0) return 0;
   const auto at = static_cast<std::size_t>(column);
@@ -43,45 +75,25 @@ inline int read_field(std::string_view text, int column) {
 
 }  // namespace calendar_detail
 
-// Reads the two-digit fields of `text` at the given columns into `t`; a
-// negative column means the field is absent and reads "00". False, with `t`
-// untouched, when a field is not two digits or is out of range. Inline, so
-// that a caller with fixed columns gets the checks folded for them: the log
-// reader converts two time stamps per session.
-inline bool read_timestamp(std::string_view text, int month_col, int day_col, int year_col,
-                           int hour_col, int minute_col, int second_col, Timestamp& t) {
+// The stamp whose two-digit fields stand in `text` at `columns`; nothing
+// when a field is not two digits or is out of range. Inline, so that the
+// checks fold for the fixed column sets above: the log reader converts two
+// stamps per session.
+inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColumns columns) {
   using calendar_detail::read_field;
-  const int day = read_field(text, day_col);
-  const int month = read_field(text, month_col);
-  const int year = read_field(text, year_col);
-  const int second = read_field(text, second_col);
-  const int minute = read_field(text, minute_col);
-  const int hour = read_field(text, hour_col);
+  const int month = read_field(text, columns.month);
+  const int day = read_field(text, columns.day);
+  const int year = read_field(text, columns.year);
+  const int hour = read_field(text, columns.hour);
+  const int minute = read_field(text, columns.minute);
+  const int second = read_field(text, columns.second);
 
   // A field that is not two digits reads -1 and fails the range tests too.
   const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
                      month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
                      second >= 0 && second <= 59 && year >= 0;
-  if (!valid) return false;
-  t = timestamp_from_fields(day, month, year, second, minute, hour);
-  return true;
+  if (!valid) return std::nullopt;
+  return timestamp_at(year, month, day, hour, minute, second);
 }
-
-// The same, throwing FatalError (InvalidDate) where read_timestamp is false.
-inline Timestamp parse_timestamp(std::string_view text, int month_col, int day_col, int year_col,
-                                 int hour_col, int minute_col, int second_col) {
-  Timestamp t = 0;
-  if (!read_timestamp(text, month_col, day_col, year_col, hour_col, minute_col, second_col, t)) {
-    calendar_detail::invalid_date();
-  }
-  return t;
-}
-
-// Days counted from 01/01/70, which is day 1.
-std::int16_t day_number(int day, int month, int year);
-
-bool is_leap_year(int years_since_1900);
-
-CalendarFields timestamp_to_calendar(Timestamp t);
 
 }  // namespace tavrin

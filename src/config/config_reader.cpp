@@ -63,12 +63,12 @@ std::string_view without_line_end(std::string_view line) {
 std::string_view from_equals(std::string_view line) { return line.substr(line.find('=')); }
 
 Timestamp date_value(std::string_view line, std::int64_t line_number) {
-  Timestamp t = 0;
-  if (!read_timestamp(from_equals(line).substr(1), 0, 3, 6, -1, -1, -1, t)) {
+  const std::optional<Timestamp> date = read_timestamp(from_equals(line).substr(1), k_date_stamp);
+  if (!date) {
     throw FatalError(ErrorCode::InvalidDate, line_number,
                      "invalid date in \"" + printable(line) + "\" (MM/DD/YY right after the '=')");
   }
-  return t;
+  return *date;
 }
 
 std::string key_value(std::string_view line) { return copy_value(from_equals(line), 8, 1); }
@@ -85,15 +85,6 @@ void check_length(std::string_view line, std::int64_t line_number, std::string_v
   if (dropped.find_first_not_of(" \t\x1A") == std::string_view::npos) return;
   if (is_blank(dropped[0]) || is_blank(written[7])) return;
   diagnostics.value_cut(line_number, key, without_line_end(written), read, dropped);
-}
-
-// MM/DD/YY of a time stamp.
-std::string date_text(Timestamp t) {
-  const CalendarFields f = timestamp_to_calendar(t);
-  auto two = [](int n) {
-    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
-  };
-  return two(f.month) + "/" + two(f.day) + "/" + two(f.year % 100);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The vector forms of the block kernels: for each instruction set this
 // build holds, a table of the functions compiled for it from the one
-// generic source in vector_kernels.h. scan_kernels.cpp chooses among them.
+// generic source in vector_kernels.h; and the scalar CR removal, which the
+// vector forms use for what they do not take a vector at a time.
+// scan_kernels.cpp chooses among the forms.
 #pragma once
 
 #include <cstddef>
@@ -27,20 +29,32 @@ using CopyFunction = std::size_t (*)(const char* in, const char* stop, char* out
 using ScanFunction = void (*)(const char* p, std::size_t n, std::uint64_t* newlines,
                               std::uint64_t* marks, const BytePair* pairs);
 
-// Sets of more pairs take the plain form.
-inline constexpr std::size_t k_most_pairs = 4;
+// The most pairs a vector scan takes; sets of more take the scalar form.
+inline constexpr std::size_t k_most_vector_pairs = 4;
 
-struct Kernels {
+// The kernels of one vector form.
+struct KernelTable {
   CopyFunction copy_without_cr;
-  ScanFunction scan[k_most_pairs + 1];  // by the number of pairs
+  ScanFunction scan[k_most_vector_pairs + 1];  // by the number of pairs
 };
 
 #if defined(TAVRIN_KERNELS_X86)
-extern const Kernels k_sse2;
-extern const Kernels k_avx2;  // only for processors that report AVX2
+extern const KernelTable k_sse2;
+extern const KernelTable k_avx2;  // only for processors that report AVX2
 #endif
 #if defined(TAVRIN_KERNELS_NEON)
-extern const Kernels k_neon;
+extern const KernelTable k_neon;
 #endif
+
+// The scalar form of copy_without_cr. Inline here, ahead of any file's
+// switch to another instruction set, so that every copy is compiled for the
+// baseline.
+inline std::size_t copy_without_cr_scalar(const char* in, const char* stop, char* out) {
+  char* const start = out;
+  for (; in < stop; ++in) {
+    if (*in != '\r') *out++ = *in;
+  }
+  return static_cast<std::size_t>(out - start);
+}
 
 }  // namespace tavrin::kernel_forms

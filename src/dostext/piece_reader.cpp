@@ -14,12 +14,12 @@ constexpr std::size_t k_padding = 64 + k_piece_length + 16;
 
 std::size_t bitmap_words(std::size_t bytes) { return bytes / 64 + 4; }
 
-std::size_t largest_offset(const MarkSet* marks) {
-  std::size_t reach = 0;
-  for (std::size_t k = 0; marks != nullptr && k < marks->count; ++k) {
-    reach = std::max<std::size_t>(reach, marks->pairs[k].offset);
+std::size_t largest_pair_offset(const MarkSet* set) {
+  std::size_t largest = 0;
+  for (std::size_t k = 0; set != nullptr && k < set->count; ++k) {
+    largest = std::max<std::size_t>(largest, set->pairs[k].offset);
   }
-  return reach;
+  return largest;
 }
 
 // Clears the bits from `from` on that a piece can look at: the pieces of a
@@ -35,12 +35,12 @@ void clear_from(std::vector<std::uint64_t>& bits, std::size_t from, std::size_t 
 
 }  // namespace
 
-PieceReader::PieceReader(ByteSource& source, std::size_t block_size, const MarkSet* marks)
+PieceReader::PieceReader(ByteSource& source, std::size_t block_size, const MarkSet* mark_set)
     : source_(source),
       block_size_(std::max<std::size_t>(block_size, 1)),
-      marks_(marks),
-      min_length_(marks != nullptr ? marks->min_length : ~std::size_t{0}),
-      mark_reach_(largest_offset(marks)),
+      mark_set_(mark_set),
+      min_length_(mark_set != nullptr ? mark_set->min_length : ~std::size_t{0}),
+      largest_pair_offset_(largest_pair_offset(mark_set)),
       buffer_(block_size_ + k_piece_length + k_padding),
       // Made now, so that reading needs no memory that could run short.
       spare_(buffer_.size()),
@@ -51,7 +51,7 @@ void PieceReader::restart() {
   begin_ = 0;
   end_ = 0;
   at_end_ = false;
-  end_mark_ = false;
+  met_end_mark_ = false;
   // The first window looks at these words before anything is read.
   clear_from(newline_bits_, 0, 0);
   clear_from(mark_bits_, 0, 0);
@@ -98,13 +98,13 @@ bool PieceReader::fill() {
   std::size_t n = source_.read(fresh, block_size_);
   if (n == 0) {
     at_end_ = true;
-    index();
+    scan_buffer();
     return false;
   }
   if (const void* eof = std::memchr(fresh, '\x1A', n)) {
     n = static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
     at_end_ = true;
-    end_mark_ = true;
+    met_end_mark_ = true;
   }
   // Drop carriage returns: a text with LF line ends has none and costs one
   // memchr per block; CR LF text is copied without them into the spare
@@ -118,17 +118,17 @@ bool PieceReader::fill() {
   } else {
     end_ += n;
   }
-  index();
+  scan_buffer();
   return true;
 }
 
-void PieceReader::index() {
-  scan_block(buffer_.data(), end_, newline_bits_.data(), mark_bits_.data(), marks_);
+void PieceReader::scan_buffer() {
+  scan_block(buffer_.data(), end_, newline_bits_.data(), mark_bits_.data(), mark_set_);
   // Bytes past the text are stale: nothing there is a line feed, and a pair
   // whose second byte lies past the text is unknown, which no piece asks
   // about since its marks end min_length before its end.
   clear_from(newline_bits_, end_, end_);
-  clear_from(mark_bits_, end_ > mark_reach_ ? end_ - mark_reach_ : 0, end_);
+  clear_from(mark_bits_, end_ > largest_pair_offset_ ? end_ - largest_pair_offset_ : 0, end_);
 }
 
 }  // namespace tavrin

@@ -35,7 +35,7 @@ class PieceReader {
  public:
   // `block_size` is how many bytes each read asks the source for.
   explicit PieceReader(ByteSource& source, std::size_t block_size = k_default_block_size,
-                       const MarkSet* marks = nullptr);
+                       const MarkSet* mark_set = nullptr);
 
   // The next piece, or false at the end of the text. The view stays valid
   // until the next call.
@@ -68,7 +68,7 @@ class PieceReader {
   // the source would, keeping the buffers.
   void restart();
   // Whether the text ended at a 0x1A byte rather than with the source.
-  bool met_end_mark() const { return end_mark_; }
+  bool met_end_mark() const { return met_end_mark_; }
 
  private:
   bool next_slow(std::string_view& piece, PieceMarks& marks);
@@ -115,13 +115,13 @@ class PieceReader {
   // Reads another block behind the unread bytes; false when the source is done.
   bool fill();
   // Finds the line feeds and the marks of the whole buffer.
-  void index();
+  void scan_buffer();
 
   ByteSource& source_;
   std::size_t block_size_;
-  const MarkSet* marks_;
-  std::size_t min_length_;  // the marks' min_length; no marks: never reached
-  std::size_t mark_reach_;  // the largest offset of a pair; 0 without marks
+  const MarkSet* mark_set_;
+  std::size_t min_length_;  // the mark set's min_length; without one: never reached
+  std::size_t largest_pair_offset_;  // 0 without a mark set
   std::vector<char> buffer_;
   std::vector<char> spare_;  // the other half of CR removal
   std::vector<std::uint64_t> newline_bits_;  // bit i: buffer_[i] is a line feed
@@ -129,7 +129,7 @@ class PieceReader {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // one past the last byte of text in the buffer
   bool at_end_ = false;    // the source is exhausted or a 0x1A was met
-  bool end_mark_ = false;  // a 0x1A was met
+  bool met_end_mark_ = false;
 };
 
 template <typename Handle>
@@ -153,15 +153,17 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
     const std::size_t words = (end + 63) >> 6;
     std::size_t at = begin_;
     std::size_t word = at >> 6;
-    std::uint64_t pending = word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
+    std::uint64_t newlines_ahead =
+        word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
     for (;;) {
-      while (pending == 0 && word + 1 < words) pending = newline_bits[++word];
+      while (newlines_ahead == 0 && word + 1 < words) newlines_ahead = newline_bits[++word];
       std::size_t length = k_piece_length;
-      if (pending != 0) {
-        const std::size_t newline = (word << 6) + static_cast<std::size_t>(std::countr_zero(pending));
+      if (newlines_ahead != 0) {
+        const std::size_t newline =
+            (word << 6) + static_cast<std::size_t>(std::countr_zero(newlines_ahead));
         if (newline - at < k_piece_length) {
           length = newline - at + 1;
-          pending &= pending - 1;
+          newlines_ahead &= newlines_ahead - 1;
         }
       } else if (end - at < k_piece_length) {
         break;

@@ -8,14 +8,6 @@ namespace tavrin {
 
 namespace {
 
-std::size_t copy_without_cr_scalar(const char* in, const char* stop, char* out) {
-  char* const start = out;
-  for (; in < stop; ++in) {
-    if (*in != '\r') *out++ = *in;
-  }
-  return static_cast<std::size_t>(out - start);
-}
-
 void scan_block_scalar(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
                        const MarkSet* set) {
   for (std::size_t i = 0; i < n; i += 64) {
@@ -40,7 +32,7 @@ constexpr std::array k_avx2_forms = {KernelForm::Scalar, KernelForm::Sse2, Kerne
 #elif defined(TAVRIN_KERNELS_NEON)
 constexpr std::array k_neon_forms = {KernelForm::Scalar, KernelForm::Neon};
 #else
-constexpr std::array k_plain_forms = {KernelForm::Scalar};
+constexpr std::array k_scalar_forms = {KernelForm::Scalar};
 #endif
 
 std::span<const KernelForm> forms_of_this_machine() {
@@ -50,12 +42,12 @@ std::span<const KernelForm> forms_of_this_machine() {
 #elif defined(TAVRIN_KERNELS_NEON)
   return k_neon_forms;
 #else
-  return k_plain_forms;
+  return k_scalar_forms;
 #endif
 }
 
-// The vector kernels of a form; null for the plain one.
-const kernel_forms::Kernels* kernels_of(KernelForm form) {
+// The kernels of a vector form; null for the scalar one.
+const kernel_forms::KernelTable* table_of(KernelForm form) {
   switch (form) {
 #if defined(TAVRIN_KERNELS_X86)
     case KernelForm::Sse2:
@@ -72,15 +64,15 @@ const kernel_forms::Kernels* kernels_of(KernelForm form) {
   }
 }
 
-// The kernels in use, behind this one pointer (null: the plain form). It is
+// The kernels in use, behind this one pointer (null: the scalar form). It is
 // set on first use to the best form this processor runs, and the program
 // never changes it. The one other writer is select_kernel_form(), which only
 // the tests call, between checks and with no reader running, to run a check
 // with each form: a narrow override kept because every form must be
 // checked on the machine that runs it, in the same test program.
-const kernel_forms::Kernels*& active_kernels() {
-  static const kernel_forms::Kernels* kernels = kernels_of(forms_of_this_machine().back());
-  return kernels;
+const kernel_forms::KernelTable*& active_table() {
+  static const kernel_forms::KernelTable* table = table_of(forms_of_this_machine().back());
+  return table;
 }
 
 }  // namespace
@@ -88,9 +80,9 @@ const kernel_forms::Kernels*& active_kernels() {
 std::span<const KernelForm> available_kernel_forms() { return forms_of_this_machine(); }
 
 KernelForm kernel_form() {
-  const kernel_forms::Kernels* const kernels = active_kernels();
+  const kernel_forms::KernelTable* const table = active_table();
   for (const KernelForm form : forms_of_this_machine()) {
-    if (kernels_of(form) == kernels) return form;
+    if (table_of(form) == table) return form;
   }
   return KernelForm::Scalar;
 }
@@ -98,7 +90,7 @@ KernelForm kernel_form() {
 bool select_kernel_form(KernelForm form) {
   for (const KernelForm f : forms_of_this_machine()) {
     if (f == form) {
-      active_kernels() = kernels_of(form);
+      active_table() = table_of(form);
       return true;
     }
   }
@@ -106,18 +98,18 @@ bool select_kernel_form(KernelForm form) {
 }
 
 std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
-  if (const kernel_forms::Kernels* const kernels = active_kernels(); kernels != nullptr) {
-    return kernels->copy_without_cr(in, stop, out);
+  if (const kernel_forms::KernelTable* const table = active_table(); table != nullptr) {
+    return table->copy_without_cr(in, stop, out);
   }
-  return copy_without_cr_scalar(in, stop, out);
+  return kernel_forms::copy_without_cr_scalar(in, stop, out);
 }
 
 void scan_block(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
                 const MarkSet* set) {
   const std::size_t pairs = set != nullptr ? set->count : 0;
-  const kernel_forms::Kernels* const kernels = active_kernels();
-  if (kernels != nullptr && pairs <= kernel_forms::k_most_pairs) {
-    return kernels->scan[pairs](p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
+  const kernel_forms::KernelTable* const table = active_table();
+  if (table != nullptr && pairs <= kernel_forms::k_most_vector_pairs) {
+    return table->scan[pairs](p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
   }
   scan_block_scalar(p, n, newlines, marks, set);
 }

@@ -1,7 +1,7 @@
 // The block kernels under the piece reader: removing carriage returns and
 // finding the line feeds and a reader's byte pairs in a whole block at once.
 //
-// Each kernel comes in several forms that give the same result: plain C++,
+// Each kernel comes in several forms that give the same result: scalar C++,
 // and vector forms for SSE2 and AVX2 on x86 and NEON on 64-bit ARM, built
 // from one generic source (vector_kernels.h). The best form the processor
 // runs is chosen on first use; tests can choose another.
@@ -31,7 +31,8 @@ struct MarkSet {
 
 enum class KernelForm { Scalar, Sse2, Avx2, Neon };
 
-// The forms this build holds that this processor runs, plainest first.
+// The forms this build holds that this processor runs, the scalar one first
+// and the best last.
 std::span<const KernelForm> available_kernel_forms();
 // The form in use.
 KernelForm kernel_form();

@@ -30,7 +30,7 @@ namespace {
 struct Avx2 {
   using Bytes = signed char __attribute__((vector_size(32)));
   static constexpr unsigned k_bits_per_byte = 1;
-  static std::uint64_t byte_mask(Bytes hits) {
+  static std::uint64_t vector_mask(Bytes hits) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
   }
 };
@@ -46,7 +46,7 @@ struct Avx2 {
 
 namespace tavrin::kernel_forms {
 
-constinit const Kernels k_avx2 = kernels_of<Avx2>();
+constinit const KernelTable k_avx2 = make_table<Avx2>();
 
 }  // namespace tavrin::kernel_forms
 

@@ -14,14 +14,14 @@ namespace {
 struct Sse2 {
   using Bytes = signed char __attribute__((vector_size(16)));
   static constexpr unsigned k_bits_per_byte = 1;
-  static std::uint64_t byte_mask(Bytes hits) {
+  static std::uint64_t vector_mask(Bytes hits) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
   }
 };
 
 }  // namespace
 
-constinit const Kernels k_sse2 = kernels_of<Sse2>();
+constinit const KernelTable k_sse2 = make_table<Sse2>();
 
 }  // namespace tavrin::kernel_forms
 

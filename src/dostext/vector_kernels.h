@@ -1,16 +1,16 @@
 // The vector forms of the block kernels, written once with GCC's and Clang's
 // vector extensions and compiled for each instruction set by the file of
-// that set (scan_kernels_sse2.cpp, _avx2.cpp, _neon.cpp), which supplies an
-// `Isa` type:
+// that set (scan_kernels_sse2.cpp, _avx2.cpp, _neon.cpp), which describes
+// its form in a type:
 //
 //   using Bytes = signed char __attribute__((vector_size(W)));  W = 16 or 32
 //   static constexpr unsigned k_bits_per_byte;  1, or 4 for a nibble mask
-//   static std::uint64_t byte_mask(Bytes hits);
+//   static std::uint64_t vector_mask(Bytes hits);
 //       k_bits_per_byte bits per byte of one comparison result (bytes of 0
 //       or -1), the first byte lowest;
-//   static std::uint64_t bits_of(const Bytes* hits);
-//       only where k_bits_per_byte is not 1: the 64 / W results of 64
-//       bytes, one bit per byte.
+//   static std::uint64_t word_mask(const Bytes* hits);
+//       only where k_bits_per_byte is not 1: the 64 / W results of a 64-byte
+//       word, one bit per byte.
 //
 // Everything here has internal linkage, so that each including file holds
 // its own copy, compiled for its own instruction set.
@@ -44,38 +44,31 @@ V splat(char c) {
   return V{} + static_cast<signed char>(c);
 }
 
-// One bit per byte for the 64 bytes whose comparison results are `hits`.
-template <typename Isa>
-std::uint64_t bits_of(const typename Isa::Bytes* hits) {
-  if constexpr (Isa::k_bits_per_byte == 1) {
-    constexpr std::size_t width = sizeof(typename Isa::Bytes);
+// One bit per byte for the 64-byte word whose comparison results are `hits`.
+template <typename Form>
+std::uint64_t word_mask(const typename Form::Bytes* hits) {
+  if constexpr (Form::k_bits_per_byte == 1) {
+    constexpr std::size_t width = sizeof(typename Form::Bytes);
     std::uint64_t bits = 0;
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < 64 / width; ++k) bits |= Isa::byte_mask(hits[k]) << (width * k);
+    for (std::size_t k = 0; k < 64 / width; ++k) bits |= Form::vector_mask(hits[k]) << (width * k);
     return bits;
   } else {
-    return Isa::bits_of(hits);
+    return Form::word_mask(hits);
   }
-}
-
-std::size_t copy_without_cr_plain(const char* in, const char* stop, char* out) {
-  char* const start = out;
-  for (; in < stop; ++in) {
-    if (*in != '\r') *out++ = *in;
-  }
-  return static_cast<std::size_t>(out - start);
 }
 
 // Whole vectors at a fixed stride, so that the only value carried from one
 // step to the next is the output position. A vector with one CR (the usual
 // case: the CR of a CR LF) is stored twice, the bytes before the CR, then
 // those after it, one place earlier; bytes stored past the kept ones are
-// overwritten by the next step. Vectors with more CRs go byte by byte.
-template <typename Isa>
+// overwritten by the next step. Vectors with more CRs, and the last bytes,
+// go byte by byte.
+template <typename Form>
 std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
-  using Bytes = typename Isa::Bytes;
+  using Bytes = typename Form::Bytes;
   constexpr std::size_t width = sizeof(Bytes);
-  constexpr unsigned per_byte = Isa::k_bits_per_byte;
+  constexpr unsigned per_byte = Form::k_bits_per_byte;
   constexpr std::uint64_t byte_bits = (std::uint64_t{1} << per_byte) - 1;
   // The bit after the mask, so that a vector without CR keeps `width`
   // bytes; countr_zero gives 64 for a mask of all 64 bits.
@@ -85,10 +78,10 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
   // The second store reads up to 2 * width + 1 bytes on.
   while (stop - in > static_cast<std::ptrdiff_t>(2 * width)) {
     const Bytes bytes = load<Bytes>(in);
-    const std::uint64_t mask = Isa::byte_mask(bytes == cr);
+    const std::uint64_t mask = Form::vector_mask(bytes == cr);
     const std::uint64_t lowest = mask & (~mask + 1);
     if ((mask & ~(lowest * byte_bits)) != 0) {
-      out += copy_without_cr_plain(in, in + width, out);
+      out += copy_without_cr_scalar(in, in + width, out);
       in += width;
       continue;
     }
@@ -100,15 +93,15 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
     out += width - static_cast<std::size_t>(mask != 0);
     in += width;
   }
-  return static_cast<std::size_t>(out - start) + copy_without_cr_plain(in, stop, out);
+  return static_cast<std::size_t>(out - start) + copy_without_cr_scalar(in, stop, out);
 }
 
 // The block scan for exactly N pairs: one pass over the block gives the
 // line feeds and the marks, 64 bytes a step.
-template <typename Isa, std::size_t N>
+template <typename Form, std::size_t N>
 void scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
           const BytePair* pairs) {
-  using Bytes = typename Isa::Bytes;
+  using Bytes = typename Form::Bytes;
   constexpr std::size_t width = sizeof(Bytes);
   constexpr std::size_t parts = 64 / width;
   const Bytes newline = splat<Bytes>('\n');
@@ -121,34 +114,34 @@ void scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
     offset[k] = pairs[k].offset;
   }
   for (std::size_t i = 0; i < n; i += 64) {
-    Bytes nl[parts];
-    Bytes mk[parts];
+    Bytes newline_hits[parts];
+    Bytes mark_hits[parts];
     // Unrolled, so that the parts stay in registers.
 #pragma GCC unroll 4
     for (std::size_t j = 0; j < parts; ++j) {
       const char* q = p + i + width * j;
       const Bytes here = load<Bytes>(q);
-      nl[j] = here == newline;
+      newline_hits[j] = here == newline;
       Bytes any = {};
       for (std::size_t k = 0; k < N; ++k) {
         any |= (here == first[k]) & (load<Bytes>(q + offset[k]) == second[k]);
       }
-      mk[j] = any;
+      mark_hits[j] = any;
     }
-    newlines[i / 64] = bits_of<Isa>(nl);
-    marks[i / 64] = N > 0 ? bits_of<Isa>(mk) : 0;
+    newlines[i / 64] = word_mask<Form>(newline_hits);
+    marks[i / 64] = N > 0 ? word_mask<Form>(mark_hits) : 0;
   }
 }
 
-template <typename Isa, std::size_t... N>
-constexpr Kernels kernels_of(std::index_sequence<N...>) {
-  return {copy_without_cr<Isa>, {scan<Isa, N>...}};
+template <typename Form, std::size_t... N>
+constexpr KernelTable make_table(std::index_sequence<N...>) {
+  return {copy_without_cr<Form>, {scan<Form, N>...}};
 }
 
-// The table of the kernels compiled for `Isa`.
-template <typename Isa>
-constexpr Kernels kernels_of() {
-  return kernels_of<Isa>(std::make_index_sequence<k_most_pairs + 1>{});
+// The table of the kernels compiled for `Form`.
+template <typename Form>
+constexpr KernelTable make_table() {
+  return make_table<Form>(std::make_index_sequence<k_most_vector_pairs + 1>{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "log/line_fields.h"
@@ -21,7 +22,9 @@ inline void record(Event& event, LineKind kind, std::string_view piece, std::int
   switch (kind) {
     case LineKind::SessionStarted:
     case LineKind::SessionComplete: {
-      event.time_read = read_timestamp(piece, 0, 3, 6, 10, 13, -1, event.time);
+      const std::optional<Timestamp> stamp = read_timestamp(piece, k_session_line_stamp);
+      event.time_read = stamp.has_value();
+      if (stamp) event.time = *stamp;
       // The stamp's text, for a message: the date always, the rest where
       // the stamp could not be read.
       const std::size_t kept = std::min<std::size_t>(piece.size(), event.time_read ? 8 : 16);

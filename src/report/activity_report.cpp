@@ -29,16 +29,6 @@ void print_field(Sink& out, std::string_view text, std::size_t width) {
   if (text.size() < width) print_blanks(out, width - text.size());
 }
 
-// MM/DD/YY, each field at least two digits.
-std::string date_text(int month, int day, int year) {
-  return zero_padded(month, 2) + "/" + zero_padded(day, 2) + "/" + zero_padded(year, 2);
-}
-
-std::string date_text(Timestamp t) {
-  const CalendarFields f = timestamp_to_calendar(t);
-  return date_text(f.month, f.day, f.year);
-}
-
 void print_percentage(Sink& out, double value, bool last) {
   out.write(fixed_point(value, 4));
   out.write(last ? "% \n\n" : "% ");

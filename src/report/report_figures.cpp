@@ -53,8 +53,7 @@ RunFigures report_figures(const ReportInput& in) {
 
 std::string bound_date_text(Timestamp bound) {
   if (bound <= 0) return {};
-  const CalendarFields f = timestamp_to_calendar(bound);
-  return zero_padded(f.month, 2) + "/" + zero_padded(f.day, 2) + "/" + zero_padded(f.year, 2);
+  return date_text(bound);
 }
 
 }  // namespace tavrin

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
-
-#include "base/fatal_error.h"
 
 namespace tavrin {
 namespace {
@@ -12,10 +11,16 @@ namespace {
 constexpr Timestamp k_day = 86400;
 
 // "MM/DD/YY HH:MM:SS", every field present.
-Timestamp parse_full(const std::string& text) { return parse_timestamp(text, 0, 3, 6, 9, 12, 15); }
+constexpr StampColumns k_full_stamp{0, 3, 6, 9, 12, 15};
+
+std::optional<Timestamp> read_full(const std::string& text) {
+  return read_timestamp(text, k_full_stamp);
+}
 
 // "MM/DD/YY", the time absent, as a configured date is read.
-Timestamp parse_date(const std::string& text) { return parse_timestamp(text, 0, 3, 6, -1, -1, -1); }
+std::optional<Timestamp> read_date(const std::string& text) {
+  return read_timestamp(text, k_date_stamp);
+}
 
 TEST(TimestampTest, WorkedValues) {
   struct Case {
@@ -51,18 +56,18 @@ TEST(TimestampTest, WorkedValues) {
       {"12/31/69 00:00:00", 364 * k_day},
       {"03/01/68 00:00:00", (31 + 28) * k_day},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_full(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(read_full(c.text), c.expected) << c.text;
 
   // Only the field columns are looked at.
   for (const char* text : {"01/15/92", "01-15-92", "01.15.92", "01x15x92 remark", "01/15/92\n"}) {
-    EXPECT_EQ(parse_date(text), (22 * 365 + 5 + 14) * k_day) << text;
+    EXPECT_EQ(read_date(text), (22 * 365 + 5 + 14) * k_day) << text;
   }
-  // The log reader's columns: hour at 10, minute at 13, no seconds.
-  EXPECT_EQ(parse_timestamp("01/02/70  01:02 Session Started\n", 0, 3, 6, 10, 13, -1),
+  // A session line of the log: hour at 10, minute at 13, no seconds.
+  EXPECT_EQ(read_timestamp("01/02/70  01:02 Session Started\n", k_session_line_stamp),
             k_day + 3600 + 120);
 }
 
-TEST(TimestampTest, InvalidFieldsAreFatal) {
+TEST(TimestampTest, InvalidFieldsAreRefused) {
   struct Case {
     std::string text;
     int month_col;
@@ -99,16 +104,14 @@ TEST(TimestampTest, InvalidFieldsAreFatal) {
       {"01/15/92 00:00:00", 0, -1},
   };
   for (const Case& c : cases) {
-    try {
-      parse_timestamp(c.text, c.month_col, c.day_col, 6, 9, 12, 15);
-      ADD_FAILURE() << "accepted \"" << c.text << "\" " << c.month_col << " " << c.day_col;
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.code(), ErrorCode::InvalidDate) << c.text;
-      EXPECT_EQ(error.line_number(), 0) << c.text;
-    }
+    StampColumns columns = k_full_stamp;
+    columns.month = c.month_col;
+    columns.day = c.day_col;
+    EXPECT_EQ(read_timestamp(c.text, columns), std::nullopt)
+        << "\"" << c.text << "\" " << c.month_col << " " << c.day_col;
   }
   for (const char* text : {"1/05/92", "01/15/9", "01/15", "01/1", ""}) {
-    EXPECT_THROW(parse_date(text), FatalError) << text;
+    EXPECT_EQ(read_date(text), std::nullopt) << text;
   }
 }
 
@@ -121,17 +124,13 @@ TEST(TimestampTest, TheNeighboursOfTheDigitsAreNoDigits) {
     for (const char neighbour : {'/', ':'}) {
       std::string text = stamp;
       text[place] = neighbour;
-      Timestamp t = 7;
-      EXPECT_FALSE(read_timestamp(text, 0, 3, 6, 9, 12, 15, t)) << text;
-      EXPECT_EQ(t, 7) << text;
-      EXPECT_THROW(parse_timestamp(text, 0, 3, 6, 9, 12, 15), FatalError) << text;
+      EXPECT_EQ(read_timestamp(text, k_full_stamp), std::nullopt) << text;
       if (place < 8) {
-        EXPECT_THROW(parse_date(text.substr(0, 8)), FatalError) << text;
+        EXPECT_EQ(read_date(text.substr(0, 8)), std::nullopt) << text;
       }
     }
   }
-  Timestamp t = 0;
-  EXPECT_TRUE(read_timestamp(stamp, 0, 3, 6, 9, 12, 15, t));
+  EXPECT_NE(read_timestamp(stamp, k_full_stamp), std::nullopt);
 }
 
 std::string two_digits(int value) {
@@ -146,8 +145,8 @@ TEST(TimestampTest, EveryDateOf1970To1999RoundTrips) {
       const int length = lengths[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
       for (int day = 1; day <= length; ++day) {
         const std::string text = two_digits(month) + "/" + two_digits(day) + "/" + two_digits(year);
-        const Timestamp t = parse_date(text);
-        ASSERT_EQ(t, expected) << text;
+        ASSERT_EQ(read_date(text), expected) << text;
+        const Timestamp t = expected;
         for (const Timestamp moment : {t, t + 86399}) {
           const CalendarFields f = timestamp_to_calendar(moment);
           ASSERT_EQ(f.month, month) << text;
@@ -158,7 +157,9 @@ TEST(TimestampTest, EveryDateOf1970To1999RoundTrips) {
         ASSERT_EQ(end.hour, 23) << text;
         ASSERT_EQ(end.minute, 59) << text;
         ASSERT_EQ(end.second, 59) << text;
-        ASSERT_EQ(day_number(day, month, year), expected / k_day + 1) << text;
+        ASSERT_EQ(day_number(year, month, day), expected / k_day + 1) << text;
+        ASSERT_EQ(date_text(t), text);
+        ASSERT_EQ(date_text(t + 86399), text);
         expected += k_day;
       }
     }
@@ -174,35 +175,53 @@ TEST(TimestampTest, CalendarFieldsOfATimestamp) {
   EXPECT_EQ(f.minute, 2);
   EXPECT_EQ(f.second, 3);
 
-  const CalendarFields end = timestamp_to_calendar(parse_date("01/15/92") + 86399);
+  const CalendarFields end = timestamp_to_calendar(*read_date("01/15/92") + 86399);
   EXPECT_EQ(end.month, 1);
   EXPECT_EQ(end.day, 15);
   EXPECT_EQ(end.year, 92);
 }
 
 TEST(TimestampTest, FieldsArithmetic) {
-  EXPECT_EQ(timestamp_from_fields(2, 1, 70, 3, 2, 1), k_day + 3600 + 120 + 3);
-  EXPECT_EQ(timestamp_from_fields(1, 3, 72, 0, 0, 24), (365 + 365 + 31 + 29 + 1) * k_day);
+  EXPECT_EQ(timestamp_at(70, 1, 2, 1, 2, 3), k_day + 3600 + 120 + 3);
+  EXPECT_EQ(timestamp_at(72, 3, 1, 24, 0, 0), (365 + 365 + 31 + 29 + 1) * k_day);
 
   struct Case {
-    int day, month, year, expected;
+    int year, month, day, expected;
   };
   const Case cases[] = {
-      {1, 1, 70, 1},
-      {31, 12, 70, 365},
-      {1, 1, 71, 366},
-      {29, 2, 72, 365 + 365 + 60},
-      {1, 3, 70, 60},
-      {1, 3, 72, 730 + 61},
-      {15, 6, 65, 166},
-      {1, 3, 60, 60},
-      {31, 12, 99, 30 * 365 + 7},
-      {31, 4, 92, 22 * 365 + 5 + 31 + 29 + 31 + 31},
+      {70, 1, 1, 1},
+      {70, 12, 31, 365},
+      {71, 1, 1, 366},
+      {72, 2, 29, 365 + 365 + 60},
+      {70, 3, 1, 60},
+      {72, 3, 1, 730 + 61},
+      {65, 6, 15, 166},
+      {60, 3, 1, 60},
+      {99, 12, 31, 30 * 365 + 7},
+      {92, 4, 31, 22 * 365 + 5 + 31 + 29 + 31 + 31},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(day_number(c.day, c.month, c.year), c.expected)
+    EXPECT_EQ(day_number(c.year, c.month, c.day), c.expected)
         << c.month << "/" << c.day << "/" << c.year;
   }
+}
+
+TEST(TimestampTest, DateText) {
+  struct Case {
+    int month, day, year;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, 5, 92, "01/05/92"},
+      {12, 31, 99, "12/31/99"},
+      {10, 1, 0, "10/01/00"},
+      {2, 29, 126, "02/29/126"},  // a clock's year past 1999 is printed whole
+  };
+  for (const Case& c : cases) EXPECT_EQ(date_text(c.month, c.day, c.year), c.expected);
+  // A day's last second is still that day; hour 24 is the next day.
+  EXPECT_EQ(date_text(*read_full("01/15/92 23:59:59")), "01/15/92");
+  EXPECT_EQ(date_text(*read_full("01/15/92 24:00:00")), "01/16/92");
+  EXPECT_EQ(date_text(*read_date("04/31/92")), "05/01/92");  // carried into the next month
 }
 
 TEST(TimestampTest, LeapYears) {

@@ -177,7 +177,7 @@ TEST(ScanKernels, ScanBlockFindsLineFeedsAndPairs) {
 
 TEST(ScanKernels, ScanBlockOfRandomText) {
   std::mt19937 random(1102);
-  // Pairs from none to more than the vector forms take (those go the plain
+  // Pairs from none to more than the vector forms take (those go the scalar
   // way), with offsets from 0 to 79, across vector and word ends.
   const std::vector<std::vector<BytePair>> sets = {
       {},

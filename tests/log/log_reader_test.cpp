@@ -60,7 +60,7 @@ std::string sent(std::string_view amount) {
 }
 
 Timestamp log_time(int day, const char* time) {
-  return parse_timestamp(stamp(day, at(time)), 0, 3, 6, 10, 13, -1);
+  return read_timestamp(stamp(day, at(time)), k_session_line_stamp).value();
 }
 
 struct Tally {

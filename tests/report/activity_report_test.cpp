@@ -21,7 +21,7 @@ const std::string k_single_rule = std::string(75, '\xC4') + "\n";
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
-Timestamp date(const char* text) { return parse_timestamp(text, 0, 3, 6, -1, -1, -1); }
+Timestamp date(const char* text) { return read_timestamp(text, k_date_stamp).value(); }
 
 struct Report : SmallRun {
   Report() = default;
