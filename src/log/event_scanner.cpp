@@ -71,7 +71,10 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   restart(0);
   std::int64_t pieces_read = 0;
   try {
-    pieces_read = pieces_.for_each_marked([this](std::string_view piece, const PieceMarks& marks, std::int64_t number) {
+    // Inlined into the piece loop: called out of it, a one-thread reading
+    // of the benchmark's 64 MiB log runs 4 % more instructions (valgrind).
+    const auto each = [this](std::string_view piece, const PieceMarks& marks,
+                             std::int64_t number) __attribute__((always_inline)) {
       const LineKind kind = classify_event(piece, marks);
       if (kind == LineKind::Other) return;
       if ((next_ == end_ || number - base_line_ > k_max_offset) && !next_batch(number)) return;
@@ -79,7 +82,8 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
       last_event_ = number;
       last_event_unended_ = piece.back() != '\n';
       if (kind == LineKind::SessionStarted && !session_seen_) keep_first_session(piece, number);
-    });
+    };
+    pieces_read = pieces_.for_each_marked(each);
   } catch (...) {
     // The segment cannot be read to its end (the source failed, or there
     // is no memory for its blocks): its task fails after the events read.

@@ -89,11 +89,15 @@ class EventScanner {
     ByteSource& source_;
   };
 
+  // The scan's rare steps, kept out of its loop (the compiler's cold
+  // attribute): with them inlined there, a one-thread reading of the
+  // benchmark's 64 MiB log runs 4 % more instructions (valgrind).
+  //
   // Hands the full batch in and starts the next at piece `number`; false
   // when the queue has stopped.
-  bool next_batch(std::int64_t number);
+  [[gnu::cold]] bool next_batch(std::int64_t number);
   // Keeps the segment's first Session Started piece, `number`, with the batch.
-  void keep_first_session(std::string_view piece, std::int64_t number);
+  [[gnu::cold]] void keep_first_session(std::string_view piece, std::int64_t number);
   void restart(std::int64_t base_line);
   // Stores the count of the events recorded.
   void finish() { batch_->count = static_cast<std::size_t>(next_ - batch_->events.data()); }

@@ -1,6 +1,5 @@
 #include "log/line_fields.h"
 
-#include <array>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -13,16 +12,6 @@
 namespace tavrin {
 
 namespace {
-
-constexpr std::size_t k_name_column = 27;
-constexpr std::size_t k_name_length = 8;
-
-// A node name's characters, looked up for every byte rather than tested.
-constexpr auto k_name_chars = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_letter_or_digit(static_cast<char>(c));
-  return table;
-}();
 
 // A marker that an amount follows, with what its search needs to know.
 struct AmountMarker {
@@ -76,17 +65,6 @@ std::size_t find_marker(std::string_view piece, const AmountMarker& m) {
   return std::string_view::npos;
 }
 
-}  // namespace
-
-std::string_view node_name_from_line(std::string_view piece) {
-  if (piece.size() <= k_name_column) return {};
-  const std::string_view field = piece.substr(k_name_column, k_name_length);
-  std::size_t n = 0;
-  while (n < field.size() && k_name_chars[static_cast<unsigned char>(field[n])]) ++n;
-  return field.substr(0, n);
-}
-
-namespace {
 
 // How many of the 8 bytes at `p` are digits before the first that is not,
 // with their value in `value`. The eight bytes are tested and converted at
