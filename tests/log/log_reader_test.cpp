@@ -542,7 +542,8 @@ TEST(ReadLog, AnErrorEndsTheReading) {
   std::string text = started("10:00") + started("10:05");
   for (int i = 0; i < 5000; ++i) text += sent("1");
   const std::size_t errors_end = text.size();
-  text += std::string(std::size_t{8} << 20, 'x');
+  const std::string filler = std::string(79, 'x') + "\n";
+  while (text.size() < errors_end + (std::size_t{8} << 20)) text += filler;
   for (const std::size_t threads : {1, 3}) {
     Log log;
     MemorySource bytes(text);
@@ -550,6 +551,9 @@ TEST(ReadLog, AnErrorEndsTheReading) {
     LogReading reading;
     reading.threads = threads;
     reading.threads_from = 0;
+    // Ranges small against the log, so that the threads' tasks under way
+    // read but a small part of it.
+    reading.range_size = 64 << 10;
     try {
       read_log(source, log.config, log.table, log.totals, log.state, log.diagnostics, reading);
       ADD_FAILURE() << "no error";
@@ -557,7 +561,7 @@ TEST(ReadLog, AnErrorEndsTheReading) {
       EXPECT_EQ(e.code(), ErrorCode::MissingSessionEnd);
       EXPECT_EQ(e.line_number(), 2);
     }
-    // One thread reads one block past the batch; threads a few segments.
+    // One thread reads one block past the batch; threads a few ranges.
     EXPECT_LT(source.bytes(), threads == 1 ? errors_end + 2 * k_default_block_size : text.size() / 2)
         << threads << " threads";
   }
