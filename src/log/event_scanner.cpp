@@ -73,8 +73,8 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   try {
     // Inlined into the piece loop: called out of it, a one-thread reading
     // of the benchmark's 64 MiB log runs 4 % more instructions (valgrind).
-    const auto each = [this](std::string_view piece, const PieceMarks& marks,
-                             std::int64_t number) __attribute__((always_inline)) {
+    const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
+        __attribute__((always_inline)) {
       const LineKind kind = classify_event(piece, marks);
       if (kind == LineKind::Other) return;
       if ((next_ == end_ || number - base_line_ > k_max_offset) && !next_batch(number)) return;

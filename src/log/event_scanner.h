@@ -19,18 +19,18 @@ namespace tavrin {
 // is an error only where the accounting reaches it, not inside a skipped
 // session.
 struct Event {
-  std::uint32_t line;        // pieces from the batch's base line to this one
-  std::uint8_t kind;         // a LineKind from SessionStarted to PacketSent
+  std::uint32_t line;  // pieces from the batch's base line to this one
+  std::uint8_t kind;  // a LineKind from SessionStarted to PacketSent
   std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use;
                              // session lines: bytes of the stamp's text kept
-  bool time_read;            // SessionStarted, SessionComplete: `time` holds the stamp
+  bool time_read;  // SessionStarted, SessionComplete: `time` holds the stamp
   // PacketReceivedFrom: its bytes, zeros after them. Session lines: the
   // first 8 bytes of the stamp's text (the date), for the operator's
   // messages.
   std::uint64_t name;
   union {
     Timestamp time;  // SessionStarted, SessionComplete with time_read
-    double amount;   // the three packet kinds
+    double amount;  // the three packet kinds
     char stamp_rest[8];  // SessionStarted, SessionComplete without: bytes 8 to 15
   };
 };
@@ -40,11 +40,11 @@ struct EventBatch {
   // A batch is 48 KiB; a megabyte of an ordinary log holds 7000 events,
   // four batches.
   static constexpr std::size_t k_capacity = 2048;
-  std::int64_t base_line = 0;   // pieces of the segment before the events' count starts
+  std::int64_t base_line = 0;  // pieces of the segment before the events' count starts
   std::size_t count = 0;
-  bool ends_segment = false;    // the segment's last batch
+  bool ends_segment = false;  // the segment's last batch
   std::int64_t segment_pieces = 0;  // with ends_segment: the pieces of the segment
-  bool ends_text = false;       // with ends_segment: a 0x1A ended the text in it
+  bool ends_text = false;  // with ends_segment: a 0x1A ended the text in it
   // With ends_segment: the segment's last piece, where it holds an event
   // and has no line end; else 0.
   std::int64_t unended_piece = 0;
@@ -107,7 +107,8 @@ class EventScanner {
   EventQueue* queue_ = nullptr;
   std::size_t task_ = 0;
   EventBatch* batch_ = nullptr;  // the batch being filled; null once the queue has stopped
-  Event* next_ = nullptr;  // where the next event of `batch_` goes; equal to end_ when full or stopped
+  Event* next_ =
+      nullptr;  // where the next event of `batch_` goes; equal to end_ when full or stopped
   Event* end_ = nullptr;
   std::int64_t base_line_ = 0;  // `batch_`'s base line
   bool session_seen_ = false;  // the segment's first Session Started piece is kept

@@ -17,7 +17,7 @@ namespace {
 struct AmountMarker {
   std::string_view text;
   std::size_t pivot;  // the place of its first punctuation byte, else 0
-  std::size_t lead;   // how many of its first bytes are neither digits nor points
+  std::size_t lead;  // how many of its first bytes are neither digits nor points
 };
 
 constexpr AmountMarker amount_marker(std::string_view text) {
@@ -65,7 +65,6 @@ std::size_t find_marker(std::string_view piece, const AmountMarker& m) {
   return std::string_view::npos;
 }
 
-
 // How many of the 8 bytes at `p` are digits before the first that is not,
 // with their value in `value`. The eight bytes are tested and converted at
 // once: a digit is a byte whose high nibble is 3 and low nibble below 10.
@@ -82,7 +81,8 @@ std::size_t leading_digits(const char* p, std::uint64_t& value) {
   const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
   const std::uint64_t not_digit =
       (t & 0xF0F0F0F0F0F0F0F0ULL) | ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
-  const std::size_t n = not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
+  const std::size_t n =
+      not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
   if (n == 0) {
     value = 0;
     return 0;

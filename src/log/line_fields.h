@@ -13,7 +13,8 @@ namespace tavrin {
 // A node name's characters, looked up for every byte rather than tested.
 inline constexpr auto k_name_chars = [] {
   std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_letter_or_digit(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = is_letter_or_digit(static_cast<char>(c));
   return table;
 }();
 

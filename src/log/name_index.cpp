@@ -4,7 +4,8 @@ namespace tavrin {
 
 void NameIndex::set(std::uint64_t name, std::size_t length, int place) {
   std::size_t i = position(name, length);
-  while (entries_[i].length != k_free && !(entries_[i].name == name && entries_[i].length == length)) {
+  while (entries_[i].length != k_free &&
+         !(entries_[i].name == name && entries_[i].length == length)) {
     i = (i + 1) & (k_entries - 1);
   }
   Entry& entry = entries_[i];

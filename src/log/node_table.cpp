@@ -24,7 +24,8 @@ int NodeTable::find(std::string_view name) const {
 int NodeTable::add(std::string_view name) {
   const std::size_t slot = used_++;
   slots_[slot].name.assign(name);
-  if (name.size() <= k_packed_length) names_.set(packed_name(name), name.size(), static_cast<int>(slot));
+  if (name.size() <= k_packed_length)
+    names_.set(packed_name(name), name.size(), static_cast<int>(slot));
   return static_cast<int>(slot);
 }
 

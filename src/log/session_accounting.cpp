@@ -71,7 +71,8 @@ inline void SessionAccounting::session_started(const Event& event) {
   const Timestamp t = session_time(event);
   state_.ended_in_skip = SkipCause::None;
   if (!in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
-  if (state_.session_open) throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
+  if (state_.session_open)
+    throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
   state_.session_open = true;
   state_.session_start_line = line_number_;
   state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
@@ -85,31 +86,35 @@ inline void SessionAccounting::session_started(const Event& event) {
 std::string SessionAccounting::open_session() const {
   const bool other_log = state_.session_start_log + 1 < state_.log_paths.size();
   const NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
-  return second_session_start(state_.session_start_line,
-                              other_log ? std::string_view(state_.log_paths[state_.session_start_log])
-                                        : std::string_view(),
-                              state_.packet_in_session ? std::string_view(node.name) : std::string_view());
+  return second_session_start(
+      state_.session_start_line,
+      other_log ? std::string_view(state_.log_paths[state_.session_start_log]) : std::string_view(),
+      state_.packet_in_session ? std::string_view(node.name) : std::string_view());
 }
 
 inline void SessionAccounting::session_complete(const Event& event) {
   const Timestamp t = session_time(event);
   if (!state_.session_open) {
     const SkipCause skipped = state_.ended_in_skip;
-    if (skipped == SkipCause::None) throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
+    if (skipped == SkipCause::None)
+      throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
     throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
                      end_after_uncounted_session(skipped == SkipCause::OutOfRange));
   }
   state_.ended_in_skip = SkipCause::None;
   // Durations are 32-bit two's-complement sums: a completion stamped
   // before its start lowers the connect time.
-  const auto duration = static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
+  const auto duration =
+      static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
   NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
-  node.connect_seconds = static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
+  node.connect_seconds =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
   totals_.connect_seconds =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
   state_.session_open = false;
   if (!state_.packet_in_session) {
-    diagnostics_.session_without_packet(line_number_, node.empty() ? std::string_view() : node.name);
+    diagnostics_.session_without_packet(line_number_,
+                                        node.empty() ? std::string_view() : node.name);
   }
   if (static_cast<std::int32_t>(duration) < 0) {
     diagnostics_.negative_connect_time(line_number_, static_cast<std::int32_t>(duration));
@@ -133,7 +138,8 @@ inline void SessionAccounting::packet_received(const Event& event) {
   totals_.bytes_received += event.amount;
 }
 
-inline void SessionAccounting::charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount) {
+inline void SessionAccounting::charge(double NodeRecord::*node_field,
+                                      double RunTotals::*total_field, double amount) {
   table_[static_cast<std::size_t>(state_.current_node)].*node_field += amount;
   totals_.*total_field += amount;
 }
@@ -164,7 +170,8 @@ bool SessionAccounting::take(const EventBatch& batch) {
     // The log's first Session Started line is the first of its segment,
     // kept with the batch that holds it; taken when its turn comes, so
     // that an error before it leaves it untaken whatever the threads.
-    if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+    if (!first_session_taken_ &&
+        event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
       first_session_taken_ = true;
       state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
       state_.first_session_line_number = line_number_;

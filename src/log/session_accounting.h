@@ -56,8 +56,8 @@ struct SessionState {
 // the include and exclude lists must not change once the logs are read.
 class SessionAccounting {
  public:
-  SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals, SessionState& state,
-                    Diagnostics& diagnostics)
+  SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
+                    SessionState& state, Diagnostics& diagnostics)
       : config_(config), table_(table), totals_(totals), state_(state), diagnostics_(diagnostics) {}
 
   // Takes the log's next batch of events. Throws FatalError, with the line
@@ -85,7 +85,7 @@ class SessionAccounting {
   SessionState& state_;
   Diagnostics& diagnostics_;
   std::int64_t line_number_ = 0;  // pieces read from this file, up to the event at hand
-  std::int64_t line_base_ = 0;    // pieces of the segments already taken
+  std::int64_t line_base_ = 0;  // pieces of the segments already taken
   bool skipping_ = false;  // inside a session that is not counted
   bool text_ended_ = false;
   std::uint64_t events_ = 0;  // of this log
