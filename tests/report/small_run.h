@@ -33,7 +33,7 @@ struct SmallRun {
   // TAVRIN.CFG.
   static SmallRun two_nodes() {
     SmallRun r;
-    r.config.begin = read_timestamp("03/01/92", k_date_stamp).value();
+    r.config.begin = timestamp_at(92, 3, 1, 0, 0, 0);
     r.config.dollars_on = true;
     r.config.dollars = 250.0;
     r.config_read = true;
