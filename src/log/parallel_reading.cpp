@@ -16,22 +16,24 @@ namespace tavrin {
 namespace {
 
 // The most threads that read a stream. A stream is read one block at a
-// time, by one thread at a time, and four threads scan what it delivers:
-// the benchmark's pipe reads at 0.80 of the time of `cat | cat`
-// (bench/README.md, "pipe: tavrin / cat | cat"); more would only wait
-// their turn.
+// time, by one thread at a time, and more threads would only wait their
+// turn. The benchmark target that holds it: its pipe reads in 0.80 of the
+// time of `cat | cat`, within the limit of 1.10 (bench/README.md, "pipe:
+// tavrin / cat | cat").
 constexpr std::size_t k_stream_threads = 4;
 
-// The most memory the batches of events in flight may take: with every
-// CPU, the peak memory stays flat, 9 MiB for a log of 1 GiB and of 4 GiB
-// (bench/README.md, "peak RSS"), under the limit of 32 MiB.
+// The most memory the batches of events in flight may take. The benchmark
+// targets that hold it: with every CPU, the peak memory is 9 MiB for a log
+// of 1 GiB and of 4 GiB alike, under the limit of 32 MiB (bench/README.md,
+// "peak RSS").
 constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
 
 // Batches per thread, and tasks under way per thread: room for the events
 // of every segment under way, so that a thread seldom waits inside one (a
 // megabyte of an ordinary log is four batches; one of nothing but events
-// eight times as many). With them two threads read in 0.58 of the time one
-// takes (bench/README.md, "2 CPUs: all threads / one thread").
+// eight times as many). The benchmark target that holds them: two threads
+// read in 0.58 of the time one takes, within the limit of 0.60
+// (bench/README.md, "2 CPUs: all threads / one thread").
 constexpr std::size_t k_batches_per_thread = 24;
 constexpr std::size_t k_tasks_per_thread = 2;
 
