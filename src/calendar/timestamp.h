@@ -82,8 +82,8 @@ namespace calendar_detail {
 
 // The stamp from its fields, each -1 where it is not two digits; nothing
 // when one is out of range.
-inline std::optional<Timestamp> timestamp_of_fields(int month, int day, int year, int hour, int minute,
-                                                    int second) {
+inline std::optional<Timestamp> timestamp_of_fields(int month, int day, int year, int hour,
+                                                    int minute, int second) {
   // A field that is not two digits reads -1 and fails the range tests too.
   const bool valid = day >= 1 && day <= 31 && !(month == 2 && day >= 30) && month >= 1 &&
                      month <= 12 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
@@ -93,7 +93,8 @@ inline std::optional<Timestamp> timestamp_of_fields(int month, int day, int year
 }
 
 // read_timestamp's result, a field at a time.
-inline std::optional<Timestamp> read_timestamp_by_field(std::string_view text, StampColumns columns) {
+inline std::optional<Timestamp> read_timestamp_by_field(std::string_view text,
+                                                        StampColumns columns) {
   return timestamp_of_fields(read_field(text, columns.month), read_field(text, columns.day),
                              read_field(text, columns.year), read_field(text, columns.hour),
                              read_field(text, columns.minute), read_field(text, columns.second));
@@ -115,11 +116,13 @@ inline std::optional<Timestamp> read_session_stamp(const char* p) {
   // A byte is a digit when, less '0', its high nibble is 0 and its low one
   // below 10 (adding 6 to it leaves bit 4 clear, with no carry out).
   auto not_digits = [](std::uint64_t t) {
-    return (t & 0xF0F0F0F0F0F0F0F0u) | (((t & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+    return (t & 0xF0F0F0F0F0F0F0F0u) |
+           (((t & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
   };
   const std::uint64_t date = load_word(p) ^ k_zeros;
   const std::uint64_t time = load_word(p + 7) ^ k_zeros;
-  if (((not_digits(date) & k_date_bytes) | (not_digits(time) & k_time_bytes)) != 0) return std::nullopt;
+  if (((not_digits(date) & k_date_bytes) | (not_digits(time) & k_time_bytes)) != 0)
+    return std::nullopt;
   // Byte i of a pair word: ten times digit i plus digit i + 1.
   const std::uint64_t date_digits = date & k_date_bytes;
   const std::uint64_t time_digits = time & k_time_bytes;
@@ -137,7 +140,8 @@ inline std::optional<Timestamp> read_session_stamp(const char* p) {
 // checks fold for the fixed column sets above: the log reader converts two
 // stamps per session, and a session line's takes the eight-byte way.
 inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColumns columns) {
-  if (std::endian::native == std::endian::little && columns == k_session_line_stamp && text.size() >= 15) {
+  if (std::endian::native == std::endian::little && columns == k_session_line_stamp &&
+      text.size() >= 15) {
     return calendar_detail::read_session_stamp(text.data());
   }
   return calendar_detail::read_timestamp_by_field(text, columns);

@@ -105,7 +105,8 @@ bool PieceReader::fill() {
   // CR or a 0x1A, and without either, the block has been looked at once.
   // (A stale byte behind the text can only send it the longer way.)
   if (!met_cr_) {
-    if (!scan_block_checked(buffer_.data(), end_ + n, newline_bits_.data(), mark_bits_.data(), mark_set_)) {
+    if (!scan_block_checked(buffer_.data(), end_ + n, newline_bits_.data(), mark_bits_.data(),
+                            mark_set_)) {
       end_ += n;
       clear_past_text();
       return true;

@@ -109,12 +109,13 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
 
 namespace {
 
-bool scan_with(bool checked, const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
-               const MarkSet* set) {
+bool scan_with(bool checked, const char* p, std::size_t n, std::uint64_t* newlines,
+               std::uint64_t* marks, const MarkSet* set) {
   const std::size_t pairs = set != nullptr ? set->count : 0;
   const kernel_forms::KernelTable* const table = active_table();
   if (table != nullptr && pairs <= kernel_forms::k_most_vector_pairs) {
-    const kernel_forms::ScanFunction scan = checked ? table->scan_checked[pairs] : table->scan[pairs];
+    const kernel_forms::ScanFunction scan =
+        checked ? table->scan_checked[pairs] : table->scan[pairs];
     return scan(p, n, newlines, marks, set != nullptr ? set->pairs : nullptr);
   }
   return scan_block_scalar(p, n, newlines, marks, set, checked);

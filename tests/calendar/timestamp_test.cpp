@@ -147,12 +147,14 @@ TEST(TimestampTest, SessionStampsReadAsFieldByField) {
   int valid = 0;
   for (int round = 0; round < 20000; ++round) {
     std::string text = two_digits(1 + static_cast<int>(random() % 13)) + "/" +
-                       two_digits(static_cast<int>(random() % 33)) + "/" + two_digits(static_cast<int>(random() % 100)) +
-                       "  " + two_digits(static_cast<int>(random() % 26)) + ":" +
+                       two_digits(static_cast<int>(random() % 33)) + "/" +
+                       two_digits(static_cast<int>(random() % 100)) + "  " +
+                       two_digits(static_cast<int>(random() % 26)) + ":" +
                        two_digits(static_cast<int>(random() % 61)) + std::string(random() % 4, 'x');
     if (round % 2 == 1) text[random() % 15] = bytes[random() % bytes.size()];
     if (round % 4 == 3) text[random() % text.size()] = static_cast<char>(random());
-    const std::optional<Timestamp> expected = calendar_detail::read_timestamp_by_field(text, k_session_line_stamp);
+    const std::optional<Timestamp> expected =
+        calendar_detail::read_timestamp_by_field(text, k_session_line_stamp);
     valid += expected.has_value();
     ASSERT_EQ(read_timestamp(text, k_session_line_stamp), expected) << text;
   }

@@ -134,7 +134,8 @@ Scanned scan_of(const std::string& text, std::size_t n, const MarkSet* set) {
   // The checked scan gives the same bits.
   std::vector<std::uint64_t> checked_newlines(words + 1, k_guard_word);
   std::vector<std::uint64_t> checked_marks(words + 1, k_guard_word);
-  const bool special = scan_block_checked(text.data(), n, checked_newlines.data(), checked_marks.data(), set);
+  const bool special =
+      scan_block_checked(text.data(), n, checked_newlines.data(), checked_marks.data(), set);
   EXPECT_EQ(checked_newlines, newlines);
   EXPECT_EQ(checked_marks, marks);
   EXPECT_EQ(newlines.back(), k_guard_word);
