@@ -19,7 +19,7 @@ std::string json(const SmallRun& run) {
 
 TEST(JsonReport, WholeTextOfASmallRun) {
   SmallRun run = SmallRun::two_nodes();
-  run.config.end = parse_timestamp("03/31/92 23:59:59", 0, 3, 6, 9, 12, 15);
+  run.config.end = timestamp_at(92, 3, 31, 23, 59, 59);
   EXPECT_EQ(json(run),
             "{\n"
             "  \"format\": 1,\n"

@@ -33,7 +33,7 @@ struct SmallRun {
   // TAVRIN.CFG.
   static SmallRun two_nodes() {
     SmallRun r;
-    r.config.begin = parse_timestamp("03/01/92", 0, 3, 6, -1, -1, -1);
+    r.config.begin = timestamp_at(92, 3, 1, 0, 0, 0);
     r.config.dollars_on = true;
     r.config.dollars = 250.0;
     r.config_read = true;
