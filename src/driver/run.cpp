@@ -193,7 +193,7 @@ FatalError invalid_option(Platform& platform, const std::string& argument) {
     relative = platform.files.relative_path(argument);
     if (!relative.empty() && (relative[0] == '/' || relative[0] == '-')) relative = "./" + relative;
   }
-  if (platform.files.names_file(argument)) {
+  if (platform.files.file_exists(argument)) {
     // After "--" a lone "-" is standard input, not the file of that name.
     what += "; to read it as a log, name it after \"--\", as in: tavrin -- " +
             (argument == "-" ? "./-" : argument);
@@ -213,7 +213,7 @@ std::string config_path_hint(Platform& platform, const std::string& argument) {
   // argument without its first character names a file.
   if (argument.size() <= 2) return {};
   const std::string after_dash = argument.substr(1);
-  if (!platform.files.names_file(after_dash)) return {};
+  if (!platform.files.file_exists(after_dash)) return {};
   return "; the path starts right after the letter, so " + argument + " names " + argument.substr(2) +
          "; for " + after_dash + " write " + argument.substr(0, 2) + after_dash;
 }

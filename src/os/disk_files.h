@@ -1,16 +1,12 @@
-// What the program asks of the operating system: its files, its standard
-// output and error, the local time and the signal set-up. One form per
-// system (system_posix.cpp, system_windows.cpp); the build picks one.
+// The files the program reads: a FileOpener opens them by path, and
+// DiskFiles is the real file system's. One form per system
+// (disk_files_posix.cpp, disk_files_windows.cpp); the build picks one.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "os/byte_source.h"
-#include "os/local_time.h"
-#include "os/output.h"
 
 namespace tavrin {
 
@@ -28,10 +24,10 @@ class FileOpener {
     reason = "no standard input";
     return nullptr;
   }
-  // Whether `path` names a file that is not a directory, without opening
-  // it (opening a pipe could wait for a writer). False where the system's
-  // form cannot tell.
-  virtual bool names_file(const std::string& path) {
+  // Whether something other than a directory (a file, a pipe, a device)
+  // is there at `path`, found without opening it (opening a pipe could
+  // wait for a writer). False where the system's form cannot tell.
+  virtual bool file_exists(const std::string& path) {
     static_cast<void>(path);
     return false;
   }
@@ -50,54 +46,8 @@ class DiskFiles : public FileOpener {
  public:
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override;
   std::unique_ptr<ByteSource> open_standard_input(std::string& reason) override;
-  bool names_file(const std::string& path) override;
+  bool file_exists(const std::string& path) override;
   std::string relative_path(const std::string& path) override;
 };
-
-enum class StandardStream { Output, Error };
-
-// Writes to standard output or standard error, unchanged (no line-end
-// translation), through a buffer. A failed write (a full disk) is
-// remembered and later output is dropped; flush() reports it. Standard
-// output learns once, when the sink is made, whether it is a terminal that
-// wants the rules in its own characters (os/terminal.h); every other
-// byte, and the rules anywhere else, are written as they are.
-// `utf8_locale` says whether the locale of the environment names UTF-8
-// (terminal.h, locale_names_utf8); a Windows console needs no locale.
-class StreamSink : public Sink {
- public:
-  StreamSink(StandardStream stream, bool utf8_locale);
-  ~StreamSink() override;
-  StreamSink(const StreamSink&) = delete;
-  StreamSink& operator=(const StreamSink&) = delete;
-
-  void write(std::string_view text) override;
-  void write_rule(std::string_view rule) override;
-  bool flush() override;
-  std::string failure() const override;
-
- private:
-  void drain();
-
-  StandardStream stream_;
-  bool terminal_rules_ = false;  // rules drawn in the terminal's characters
-  bool failed_ = false;
-  std::string buffer_;
-  int failure_ = 0;  // the system's error number for the failed write; 0 when none set one
-};
-
-// Whether the stream is a terminal (a Windows console), not a file or a pipe.
-bool is_terminal(StandardStream stream);
-bool standard_input_is_terminal();
-
-LocalTime local_time_now();
-
-// Called once at start-up: a reader that closes the pipe early ends the run
-// the way it ends any other program on the system.
-void prepare_process_signals();
-
-// The program's arguments as main received them, each in UTF-8 (on a
-// system whose own command line is not, converted from it).
-std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 }  // namespace tavrin
