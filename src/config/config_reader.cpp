@@ -16,9 +16,6 @@ namespace {
 constexpr Timestamp k_day_end = 86399;
 constexpr double k_dollars_limit = 100000.0;
 
-constexpr std::array<std::string_view, 5> k_keys = {"begindate=", "enddate=", "include=",
-                                                    "exclude=", "dollars="};
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The letters and transpositions that `word`, its letters folded to lower
@@ -57,6 +54,14 @@ std::string_view without_line_end(std::string_view line) {
     line.remove_suffix(1);
   }
   return line;
+}
+
+// The word of the key whose lines are of `kind`: "begindate", say.
+std::string_view key_word(LineKind kind) {
+  for (const ConfigKey& key : k_config_keys) {
+    if (key.kind == kind) return key.word();
+  }
+  return {};
 }
 
 // The text of a key line from its '='.
@@ -152,8 +157,8 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
   const int allowed = split ? 1 : separator == Separator::Blank ? 1 : 2;
   std::optional<MeantKey> best;
   int best_off = allowed + 1;
-  for (const std::string_view key : k_keys) {
-    const std::string_view key_word = key.substr(0, key.size() - 1);  // without its '='
+  for (const ConfigKey& key : k_config_keys) {
+    const std::string_view key_word = key.word();
     int off = letters_off(word, key_word);
     if (off == 0 && !dressed) return std::nullopt;
     // The front of a key word, as in "Begin = 3/2/92", with an '=' or a ':'.
@@ -164,7 +169,7 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
     if (off < best_off) {
       best_off = off;
       const std::size_t written_end = separator == Separator::Blank ? without_line_end(line).size() : i + 1;
-      best = MeantKey{key, line.substr(0, written_end), after_mark};
+      best = MeantKey{key.text, line.substr(0, written_end), after_mark};
     }
   }
   return best;
@@ -252,8 +257,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
         const std::string_view value = from_equals(line).substr(1);
         const std::string_view written = without_line_end(value);
         diagnostics.check_date(line_number, value, written);
-        check_length(line, line_number, begin ? "begindate" : "enddate", value.substr(0, 8),
-                     diagnostics);
+        check_length(line, line_number, key_word(kind), value.substr(0, 8), diagnostics);
         break;
       }
       case LineKind::IncludeKey:
@@ -267,12 +271,10 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
           config.exclude_on = true;
           node_list_append(config.exclude_list, name);
         }
-        check_length(line, line_number, include ? "include" : "exclude", name, diagnostics);
+        check_length(line, line_number, key_word(kind), name, diagnostics);
         // As the list holds it: letters upper-cased.
         std::string listed = name;
-        for (char& c : listed) {
-          if (is_lower(c)) c = static_cast<char>(c - 'a' + 'A');
-        }
+        for (char& c : listed) c = to_upper(c);
         diagnostics.listed_name(line_number, include, listed);
         break;
       }
@@ -290,7 +292,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
         if (!is_plain_amount(text)) {
           diagnostics.dollars_not_plain(line_number, written, config.dollars);
         } else {
-          check_length(line, line_number, "dollars", text, diagnostics);
+          check_length(line, line_number, key_word(kind), text, diagnostics);
         }
         break;
       }
