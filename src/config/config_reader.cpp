@@ -312,9 +312,4 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
   }
 }
 
-void read_configuration(ByteSource& file, RunConfig& config, std::size_t block_size) {
-  Diagnostics dropped;
-  read_configuration(file, config, dropped, block_size);
-}
-
 }  // namespace tavrin

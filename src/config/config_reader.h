@@ -25,9 +25,6 @@ namespace tavrin {
 // and years before 1970.
 void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagnostics,
                         std::size_t block_size = k_default_block_size);
-// The same, its warnings dropped.
-void read_configuration(ByteSource& file, RunConfig& config,
-                        std::size_t block_size = k_default_block_size);
 
 // A line that is not a key line but was almost surely meant as one: a key
 // word (in any letter case) after a byte-order mark or blanks, with blanks

@@ -1280,7 +1280,8 @@ TEST(ReadLogWithThreads, EndToEndLogsReadAlikeCutAnyWay) {
       for (const fs::path& path : configs) {
         const std::string text = read_file(path);
         MemorySource source(text);
-        read_configuration(source, own);
+        Diagnostics diagnostics;
+        read_configuration(source, own, diagnostics);
       }
     } catch (const std::exception&) {
       own = RunConfig{};
