@@ -46,11 +46,13 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
-FatalError::FatalError(ErrorCode code, std::int64_t line_number, std::string what_happened)
+FatalError::FatalError(ErrorCode code, std::int64_t line_number, std::string what_happened,
+                       std::string path)
     : std::runtime_error(std::string(own_description(code))),
       code_(code),
       line_number_(line_number),
-      what_happened_(std::move(what_happened)) {}
+      what_happened_(std::move(what_happened)),
+      path_(std::move(path)) {}
 
 std::string diagnostic_prefix(std::string_view path, std::int64_t line_number) {
   std::string prefix = "tavrin: ";

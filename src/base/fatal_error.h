@@ -6,10 +6,13 @@
 // error, and ends the run with the code's exit status.
 //
 // Besides its code, an error carries what the operator needs to find the
-// cause: the file and line where it was found (the readers know the line,
-// the driver the file) and a description of what happened. Only the
-// description and the place differ from run to run; the standard output of
-// an error depends on its code and line number alone.
+// cause: the file and line where it was found and a description of what
+// happened. Only the description and the place differ from run to run; the
+// standard output of an error depends on its code and line number alone.
+// A reader, which takes bytes and not paths, raises its errors with the
+// line alone; the driver, which opened the file, raises them on with its
+// name, where it raises its own errors with the file or argument they are
+// about.
 #pragma once
 
 #include <cstdint>
@@ -35,19 +38,17 @@ enum class ErrorCode : int {
 
 class FatalError : public std::runtime_error {
  public:
-  // `what_happened` empty: the code's own description (see diagnostic_line).
+  // `line_number` 0: no line; `what_happened` empty: the code's own
+  // description (see diagnostic_line); `path`: the file, the argument or
+  // the stream the error was found in, empty where the raiser does not
+  // know it or the error names none.
   explicit FatalError(ErrorCode code, std::int64_t line_number = 0,
-                      std::string what_happened = {});
+                      std::string what_happened = {}, std::string path = {});
 
   ErrorCode code() const { return code_; }
   std::int64_t line_number() const { return line_number_; }
   const std::string& path() const { return path_; }
   const std::string& what_happened() const { return what_happened_; }
-
-  // Names the file, or the argument, the error was found in: the driver
-  // knows it, the readers do not. An error that names none keeps an empty
-  // path.
-  void set_path(std::string_view path) { path_ = path; }
 
  private:
   ErrorCode code_;
