@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/fatal_error.h"
+#include "config/config_warnings.h"
 #include "log/line_classifier.h"
 
 namespace tavrin {
@@ -89,7 +90,7 @@ void check_length(std::string_view line, std::int64_t line_number, std::string_v
   // after a blank is taken for a remark ("enddate=01/31/92 end of month").
   if (dropped.find_first_not_of(" \t\x1A") == std::string_view::npos) return;
   if (is_blank(dropped[0]) || is_blank(written[7])) return;
-  diagnostics.value_cut(line_number, key, without_line_end(written), read, dropped);
+  note_value_cut(diagnostics, line_number, key, without_line_end(written), read, dropped);
 }
 
 }  // namespace
@@ -290,7 +291,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
                                "\" is 100000 or more; the amount must stay below 100000");
         }
         if (!is_plain_amount(text)) {
-          diagnostics.dollars_not_plain(line_number, written, config.dollars);
+          note_dollars_not_plain(diagnostics, line_number, written, config.dollars);
         } else {
           check_length(line, line_number, key_word(kind), text, diagnostics);
         }
@@ -298,7 +299,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
       }
       case LineKind::Other:
         if (const std::optional<MeantKey> meant = key_meant_by(line)) {
-          diagnostics.almost_a_key(line_number, meant->written, meant->key, meant->after_mark);
+          note_almost_a_key(diagnostics, line_number, meant->written, meant->key, meant->after_mark);
         }
         break;
       default:

@@ -1,11 +1,9 @@
 #include "driver/diagnostics.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
-#include "base/ascii.h"
 #include "base/fatal_error.h"
 #include "calendar/timestamp.h"
 
@@ -38,56 +36,16 @@ std::string_view counted_as(WarningKind kind, bool one) {
   return {};
 }
 
-std::string amount_text(double value) {
-  char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
-  if (result.ec != std::errc()) return "a number too long to show";
-  return std::string(digits, result.ptr);
-}
-
 }  // namespace
 
 void Diagnostics::begin_file(std::string_view path) { path_ = path; }
 
-template <typename Message>
-void Diagnostics::note_at(WarningKind kind, std::string_view path, std::int64_t line,
-                          Message&& message) {
-  Seen& seen = seen_[static_cast<std::size_t>(kind)];
-  if (seen.count++ != 0) return;
+void Diagnostics::first_of_kind(Seen& seen, std::string_view path, std::int64_t line,
+                                std::string message) {
   seen.order = kinds_seen_++;
   seen.path = path;
   seen.line = line;
-  seen.message = message();
-}
-
-void Diagnostics::almost_a_key(std::int64_t line, std::string_view written, std::string_view key,
-                               bool after_mark) {
-  note(WarningKind::AlmostAKey, line, [&] {
-    if (after_mark) {
-      return "a byte-order mark stands before \"" + printable(written) +
-             "\" (the file was saved as UTF-8 with a mark), so the line is read as a comment; "
-             "save the file without the mark";
-    }
-    return "\"" + printable(written) + "\" is not the key \"" + std::string(key) +
-           "\", so the line is read as a comment";
-  });
-}
-
-void Diagnostics::value_cut(std::int64_t line, std::string_view key, std::string_view written,
-                            std::string_view read, std::string_view dropped) {
-  note(WarningKind::ValueCut, line, [&] {
-    return std::string(key) + " value \"" + printable(written) +
-           "\" is longer than the 8 characters after the '=' that are read: read as \"" +
-           printable(read) + "\", \"" + printable(dropped) + "\" dropped";
-  });
-}
-
-void Diagnostics::dollars_not_plain(std::int64_t line, std::string_view value, double read_as) {
-  note(WarningKind::DollarsNotPlain, line, [&] {
-    return "dollars value \"" + printable(value) +
-           "\" is not a plain amount (digits and at most one point); read as " +
-           amount_text(read_as);
-  });
+  seen.message = std::move(message);
 }
 
 void Diagnostics::year_before_1970(std::int64_t line, std::string_view date,
@@ -143,89 +101,11 @@ void Diagnostics::negative_connect_time(std::int64_t line, std::int32_t seconds)
   });
 }
 
-namespace {
-
-// What the first bytes of a log show it to be, when it is not text: a
-// compressed file (with the command that reads it), or another binary.
-std::string not_text(std::string_view start, std::string_view path) {
-  struct Magic {
-    std::string_view bytes;
-    std::string_view what;
-    std::string_view reader;
-  };
-  static constexpr Magic k_magic[] = {
-      {"\x1F\x8B", "gzip-compressed", "zcat"},
-      {"BZh", "bzip2-compressed", "bzcat"},
-      {"\xFD" "7zXZ", "xz-compressed", "xzcat"},
-      {"\x28\xB5\x2F\xFD", "zstd-compressed", "zstdcat"},
-      {"PK\x03\x04", "a ZIP archive", "unzip -p"},
-  };
-  for (const Magic& magic : k_magic) {
-    if (start.starts_with(magic.bytes)) {
-      const std::string what(magic.what);
-      return "; it starts like " + (what.starts_with("a ") ? what : "a " + what + " file") +
-             ": read it with " + std::string(magic.reader) + " " + std::string(path) +
-             " | tavrin -- -";
-    }
-  }
-  for (const char c : start) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0 || (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0x1A)) {
-      return "; it starts like a binary file, not a text log";
-    }
-  }
-  return {};
-}
-
-}  // namespace
-
-void Diagnostics::log_without_events(std::string_view start) {
-  note(WarningKind::LogWithoutEvents, 0, [&] {
-    if (start.empty()) return std::string("the log is empty, so nothing of it is counted");
-    if (start[0] == '\x1A') {
-      return std::string("the log's text ends at its first byte, a 0x1A, so nothing of it is counted");
-    }
-    std::string message = "no session or packet line in this log, so nothing of it is counted";
-    const std::string binary = not_text(start, printable(path_));
-    if (!binary.empty()) return message + binary;
-    // Words in it: perhaps a configuration file named as a log.
-    if (std::any_of(start.begin(), start.end(), [](char c) { return is_letter_or_digit(c); })) {
-      message += " (a configuration file is named with /c right before its path)";
-    }
-    return message;
-  });
-}
-
 void Diagnostics::unended_last_line(std::int64_t line) {
   note(WarningKind::UnendedLastLine, line, [&] {
     return std::string(
         "the log's last line has no line end: the log may have been cut off while it was "
         "written, and the amount or time of the line that is counted may be cut");
-  });
-}
-
-void Diagnostics::session_open_at_end(std::string_view path, std::int64_t line,
-                                      std::string_view node) {
-  note_at(WarningKind::SessionOpenAtEnd, path, line, [&] {
-    return "the session that started here" +
-           (node.empty() ? std::string(" (no packet received in it)")
-                         : " (node " + printable(node) + ")") +
-           " is still open when the last log ends: its time is not counted";
-  });
-}
-
-void Diagnostics::same_file_twice(std::string_view first_path) {
-  note(WarningKind::SameFileTwice, 0, [&] {
-    return "the same file as " + printable(first_path) + ", read again: its counts are in the report twice";
-  });
-}
-
-void Diagnostics::same_first_session_line(std::int64_t line, std::string_view first_path,
-                                          std::int64_t first_line) {
-  note(WarningKind::SameFirstSessionLine, line, [&] {
-    return "the first session line is the same as that of " + printable(first_path) + ":" +
-           std::to_string(first_line) +
-           ": a copy of the same log is likely counted twice (a rotated log and its copy?)";
   });
 }
 
@@ -244,23 +124,6 @@ void Diagnostics::listed_name(std::int64_t line, bool include, std::string_view 
   listed.line = line;
   listed_.push_back(std::move(listed));
   ++unmet_;
-}
-
-void Diagnostics::end_of_logs() {
-  if (unmet_ == 0) return;
-  const ListedName* first = nullptr;
-  std::string names;
-  for (const ListedName& listed : listed_) {
-    if (listed.met) continue;
-    if (first == nullptr) first = &listed;
-    if (!names.empty()) names += ", ";
-    names += std::string(listed.include ? "include=" : "exclude=") + printable(listed.text);
-  }
-  note_at(WarningKind::ListedNameUnmet, first->path, first->line, [&] {
-    return "no log of the run names " + names + " in a packet line, so " +
-           (unmet_ == 1 ? "it matches" : "they match") +
-           " no node (names are compared letter for letter, upper case)";
-  });
 }
 
 std::string Diagnostics::text() const {

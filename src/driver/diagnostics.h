@@ -7,10 +7,12 @@
 // session still open when the last log ends, a log read twice, and names of
 // the include and exclude lines that no log held.
 //
-// The readers note what they find here as they go; the driver prints the
-// warnings once, at the end of the run, on standard error: one line per
-// kind that was seen, naming the first place it was seen and how many more
-// there were. Warnings change neither the report nor the exit status.
+// The readers and the driver note what they find here as they go, each in
+// its own words (config/config_warnings.h, driver/run_warnings.h); the
+// driver prints the warnings once, at the end of the run, on standard
+// error: one line per kind that was seen, naming the first place it was
+// seen and how many more there were. Warnings change neither the report
+// nor the exit status.
 #pragma once
 
 #include <array>
@@ -42,20 +44,22 @@ class Diagnostics {
  public:
   // The file that the line numbers of the warnings that follow count in.
   void begin_file(std::string_view path);
+  const std::string& file() const { return path_; }
 
-  // A line that is read as a comment although it looks like `key` (such as
-  // "exclude="); `written` is the line's text up to and including what
-  // stands for the '='. With `after_mark`, a byte-order mark stands before
-  // it (a file saved as UTF-8 with one): `written` is what follows the mark.
-  void almost_a_key(std::int64_t line, std::string_view written, std::string_view key,
-                    bool after_mark = false);
-  // A value of the key `key` ("include", say) of which only `read` was read;
-  // `written` is all of it, `dropped` what was left unread.
-  void value_cut(std::int64_t line, std::string_view key, std::string_view written,
-                 std::string_view read, std::string_view dropped);
-  // A dollars value that is not digits with at most one point; it was read
-  // as `read_as`.
-  void dollars_not_plain(std::int64_t line, std::string_view value, double read_as);
+  // Counts a warning of `kind` at `line` of the file being read (0: the
+  // file as a whole); `message()` gives its words, and is called only for
+  // the first of its kind, whose place and words are kept.
+  template <typename Message>
+  void note(WarningKind kind, std::int64_t line, Message&& message) {
+    note_at(kind, path_, line, message);
+  }
+  // The same, at `line` of the file `path`.
+  template <typename Message>
+  void note_at(WarningKind kind, std::string_view path, std::int64_t line, Message&& message) {
+    Seen& seen = seen_[static_cast<std::size_t>(kind)];
+    if (seen.count++ == 0) first_of_kind(seen, path, line, message());
+  }
+
   // `date` holds a date that was read, MM/DD/YY with the year's two digits
   // at columns 6 and 7; a year from 00 to 69 is read as 70, and is noted.
   // `written` is the date as the messages quote it: its 8 bytes where empty.
@@ -79,56 +83,11 @@ class Diagnostics {
   void session_without_packet(std::int64_t line, std::string_view node);
   // A session completed `seconds` (a negative count) after it started.
   void negative_connect_time(std::int64_t line, std::int32_t seconds);
-
-  // A log that held no session or packet line; `start` holds its first
-  // bytes (up to 8), which may show that it is compressed or not text.
-  void log_without_events(std::string_view start);
   // The log's last line, `line`, has no line end and holds a counted event.
   void unended_last_line(std::int64_t line);
-  // The session that started at `line` of `path` is open when the last log
-  // ends; `node` is the node it was charged to, empty when no packet came.
-  void session_open_at_end(std::string_view path, std::int64_t line, std::string_view node);
-  // The file being read is the one read before as `first_path`.
-  void same_file_twice(std::string_view first_path);
-  // The first session line of the log being read, at `line`, is the same
-  // bytes as that of the log `first_path`, at `first_line`.
-  void same_first_session_line(std::int64_t line, std::string_view first_path,
-                               std::int64_t first_line);
 
   // The names of the include and exclude lines, to find out which no log
   // holds. A configuration reading forgets those of readings before.
-  void forget_listed_names();
-  void listed_name(std::int64_t line, bool include, std::string_view name);
-  // Whether some listed name has not been met in a log yet.
-  bool names_unmet() const { return unmet_ != 0; }
-  // A node name met in a log: `bytes` its bytes, zeros after them.
-  void name_met(std::uint64_t bytes, std::size_t length) {
-    for (ListedName& listed : listed_) {
-      if (!listed.met && listed.bytes == bytes && listed.length == length) {
-        listed.met = true;
-        --unmet_;
-      }
-    }
-  }
-  // Notes the listed names that no log held, once the logs are read.
-  void end_of_logs();
-
-  std::uint64_t count(WarningKind kind) const { return seen_[static_cast<std::size_t>(kind)].count; }
-  // The warnings, one line each with its line feed, in the order their
-  // kinds were first seen; empty when there is none.
-  std::string text() const;
-
- private:
-  void year_before_1970(std::int64_t line, std::string_view date, std::string_view written);
-  void check_day(std::int64_t line, std::string_view date, std::string_view written);
-  // Counts one of `kind`; the first one's place and message are kept.
-  template <typename Message>
-  void note(WarningKind kind, std::int64_t line, Message&& message) {
-    note_at(kind, path_, line, message);
-  }
-  template <typename Message>
-  void note_at(WarningKind kind, std::string_view path, std::int64_t line, Message&& message);
-
   struct ListedName {
     std::uint64_t bytes = 0;  // the name's bytes, zeros after them
     std::size_t length = 0;  // more than 8: a name no log can hold
@@ -138,7 +97,28 @@ class Diagnostics {
     std::string path;
     std::int64_t line = 0;
   };
+  void forget_listed_names();
+  void listed_name(std::int64_t line, bool include, std::string_view name);
+  const std::vector<ListedName>& listed_names() const { return listed_; }
+  // Whether some listed name has not been met in a log yet.
+  bool names_unmet() const { return unmet_ != 0; }
+  std::size_t unmet_count() const { return unmet_; }
+  // A node name met in a log: `bytes` its bytes, zeros after them.
+  void name_met(std::uint64_t bytes, std::size_t length) {
+    for (ListedName& listed : listed_) {
+      if (!listed.met && listed.bytes == bytes && listed.length == length) {
+        listed.met = true;
+        --unmet_;
+      }
+    }
+  }
 
+  std::uint64_t count(WarningKind kind) const { return seen_[static_cast<std::size_t>(kind)].count; }
+  // The warnings, one line each with its line feed, in the order their
+  // kinds were first seen; empty when there is none.
+  std::string text() const;
+
+ private:
   struct Seen {
     std::uint64_t count = 0;
     std::uint64_t order = 0;  // when the first one was seen, counted over all kinds
@@ -146,6 +126,11 @@ class Diagnostics {
     std::int64_t line = 0;
     std::string message;
   };
+
+  void first_of_kind(Seen& seen, std::string_view path, std::int64_t line, std::string message);
+  void year_before_1970(std::int64_t line, std::string_view date, std::string_view written);
+  void check_day(std::int64_t line, std::string_view date, std::string_view written);
+
   static constexpr std::size_t k_kinds = static_cast<std::size_t>(WarningKind::ListedNameUnmet) + 1;
   std::array<Seen, k_kinds> seen_{};
   std::uint64_t kinds_seen_ = 0;

@@ -10,12 +10,14 @@
 #include <utility>
 
 #include "config/config_reader.h"
+#include "config/config_warnings.h"
 #include "config/run_config.h"
 #include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "base/fatal_error.h"
 #include "driver/error_text.h"
 #include "driver/progress.h"
+#include "driver/run_warnings.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
 #include "report/csv_report.h"
@@ -222,17 +224,17 @@ void after_log(RunState& state, const std::string& path, const FirstBytes& file)
   const ReaderState& reader = state.reader;
   // A log that held nothing, a second reading of standard input among them,
   // adds nothing to the report, twice or not.
-  if (reader.events_in_log == 0) return diagnostics.log_without_events(file.start());
+  if (reader.events_in_log == 0) return note_log_without_events(diagnostics, file.start());
   if (const std::optional<FileIdentity> identity = file.identity()) {
     const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
-    if (!added) return diagnostics.same_file_twice(at->second);
+    if (!added) return note_same_file_twice(diagnostics, at->second);
   }
   if (reader.first_session_line.empty()) return;
   const auto [at, added] = state.logs.first_lines.try_emplace(
       reader.first_session_line, LogsSeen::FirstLine{path, reader.first_session_line_number});
   if (!added) {
-    diagnostics.same_first_session_line(reader.first_session_line_number, at->second.path,
-                                        at->second.line);
+    note_same_first_session_line(diagnostics, reader.first_session_line_number, at->second.path,
+                                 at->second.line);
   }
 }
 
@@ -242,12 +244,11 @@ void end_of_logs(RunState& state) {
   const ReaderState& reader = state.reader;
   if (reader.session_open) {
     const NodeRecord& node = state.table[static_cast<std::size_t>(reader.current_node)];
-    state.diagnostics.session_open_at_end(reader.log_paths[reader.session_start_log],
-                                          reader.session_start_line,
-                                          reader.packet_in_session ? std::string_view(node.name)
-                                                                   : std::string_view());
+    note_session_open_at_end(state.diagnostics, reader.log_paths[reader.session_start_log],
+                             reader.session_start_line,
+                             reader.packet_in_session ? std::string_view(node.name) : std::string_view());
   }
-  if (!reader.log_paths.empty()) state.diagnostics.end_of_logs();
+  if (!reader.log_paths.empty()) note_listed_names_unmet(state.diagnostics);
 }
 
 // The end of a run at an invalid option, in the option pass: its message

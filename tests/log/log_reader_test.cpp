@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/config_reader.h"
+#include "config/config_warnings.h"
 #include "base/fatal_error.h"
 #include "os/failing_source.h"
 #include "dostext/kernel_form_choice.h"
@@ -1056,7 +1057,7 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
                 static_cast<int>(log.state.ended_in_skip),
                 static_cast<unsigned long long>(log.state.events_in_log),
                 static_cast<long long>(log.state.first_session_line_number));
-  diagnostics.end_of_logs();
+  note_listed_names_unmet(diagnostics);
   return describe(log) + state + log.state.first_session_line + "\n" + diagnostics.text() + ended;
 }
 
