@@ -267,7 +267,8 @@ bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
 int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunState& state) {
   if (line.named == 0) {
     print_usage(out);
-    throw FatalError(ErrorCode::NoArguments);
+    throw FatalError(ErrorCode::NoArguments, 0,
+                     "no arguments: name the log files to read (and a configuration file with /c)");
   }
   std::optional<Progress> progress;
   if (shows_progress(line.settings.progress, platform.surroundings)) {
