@@ -42,7 +42,8 @@ struct Failure {
 struct LogResult {
   tavrin::NodeTable table;
   tavrin::RunTotals totals;
-  tavrin::ReaderState state;
+  tavrin::SessionState state;
+  tavrin::Diagnostics diagnostics;
   std::optional<Failure> failure;
 };
 
@@ -51,7 +52,8 @@ void read_log_with(LogResult& result, std::string_view text, const tavrin::RunCo
   tavrin::reset_node_table(result.table);
   tavrin::MemorySource file(text, chunk);
   try {
-    tavrin::read_log(file, config, result.table, result.totals, result.state, block_size);
+    tavrin::read_log(file, config, result.table, result.totals, result.state, result.diagnostics,
+                     tavrin::LogReading{.block_size = block_size});
   } catch (const tavrin::FatalError& error) {
     result.failure = Failure{error.code(), error.line_number()};
   }
@@ -74,7 +76,8 @@ void read_log_threaded(LogResult& result, std::string_view text, const tavrin::R
   Pipe stream(text, chunk);
   tavrin::ByteSource& source = pipe ? static_cast<tavrin::ByteSource&>(stream) : file;
   try {
-    tavrin::read_log(source, config, result.table, result.totals, result.state, reading);
+    tavrin::read_log(source, config, result.table, result.totals, result.state, result.diagnostics,
+                     reading);
   } catch (const tavrin::FatalError& error) {
     result.failure = Failure{error.code(), error.line_number()};
   }
@@ -104,7 +107,6 @@ void compare_logs(const LogResult& a, const LogResult& b) {
   const tavrin::RunTotals& s = a.totals;
   const tavrin::RunTotals& t = b.totals;
   check(s.sessions == t.sessions, "the same session count");
-  check(s.node_count == t.node_count, "the same node count");
   check(s.connect_seconds == t.connect_seconds, "the same total connect time");
   check(same_bits(s.bytes_received, t.bytes_received), "the same total bytes received");
   check(same_bits(s.bytes_sent, t.bytes_sent), "the same total bytes sent");

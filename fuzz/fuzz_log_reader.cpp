@@ -48,13 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tavrin::NodeTable table;
   tavrin::RunTotals totals;
-  tavrin::ReaderState state;
+  tavrin::SessionState state;
   tavrin::Diagnostics diagnostics;
   diagnostics.begin_file("fuzz.log");
-  state.diagnostics = &diagnostics;
   tavrin::reset_node_table(table);
   try {
-    tavrin::read_log(file, config, table, totals, state);
+    tavrin::read_log(file, config, table, totals, state, diagnostics);
   } catch (const tavrin::FatalError& error) {
     using tavrin::ErrorCode;
     switch (error.code()) {

@@ -71,8 +71,7 @@ inline bool is_name_char(char c) {
 // What must hold of a table and its totals after any reading, complete or
 // cut short by a fatal error.
 inline void check_table(const NodeTable& table, const RunTotals& totals) {
-  check(totals.node_count >= 0 && static_cast<std::size_t>(totals.node_count) == table.size(),
-        "node_count matches the named slots");
+  check(table.size() <= k_node_slots, "at most 200 named slots");
   std::uint32_t connect = 0;
   for (std::size_t slot = 0; slot < k_node_slots; ++slot) {
     const NodeRecord& node = table[slot];

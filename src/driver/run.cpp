@@ -98,7 +98,7 @@ struct RunState {
   RunConfig config;
   NodeTable table;
   RunTotals totals;
-  ReaderState reader;
+  SessionState sessions;
   Diagnostics diagnostics;
   LogsSeen logs;
 };
@@ -221,34 +221,35 @@ std::string config_path_hint(Platform& platform, const std::string& argument) {
 // or the log read before.
 void after_log(RunState& state, const std::string& path, const FirstBytes& file) {
   Diagnostics& diagnostics = state.diagnostics;
-  const ReaderState& reader = state.reader;
+  const SessionState& sessions = state.sessions;
   // A log that held nothing, a second reading of standard input among them,
   // adds nothing to the report, twice or not.
-  if (reader.events_in_log == 0) return note_log_without_events(diagnostics, file.start());
+  if (sessions.events_in_log == 0) return note_log_without_events(diagnostics, file.start());
   if (const std::optional<FileIdentity> identity = file.identity()) {
     const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
     if (!added) return note_same_file_twice(diagnostics, at->second);
   }
-  if (reader.first_session_line.empty()) return;
+  if (sessions.first_session_line.empty()) return;
   const auto [at, added] = state.logs.first_lines.try_emplace(
-      reader.first_session_line, LogsSeen::FirstLine{path, reader.first_session_line_number});
+      sessions.first_session_line, LogsSeen::FirstLine{path, sessions.first_session_line_number});
   if (!added) {
-    note_same_first_session_line(diagnostics, reader.first_session_line_number, at->second.path,
-                                 at->second.line);
+    note_same_first_session_line(diagnostics, sessions.first_session_line_number,
+                                 at->second.path, at->second.line);
   }
 }
 
 // What the run notes once every log is read: a session still open, and
 // names of the lists that no log held.
 void end_of_logs(RunState& state) {
-  const ReaderState& reader = state.reader;
-  if (reader.session_open) {
-    const NodeRecord& node = state.table[static_cast<std::size_t>(reader.current_node)];
-    note_session_open_at_end(state.diagnostics, reader.log_paths[reader.session_start_log],
-                             reader.session_start_line,
-                             reader.packet_in_session ? std::string_view(node.name) : std::string_view());
+  const SessionState& sessions = state.sessions;
+  if (sessions.session_open) {
+    const NodeRecord& node = state.table[static_cast<std::size_t>(sessions.current_node)];
+    note_session_open_at_end(state.diagnostics, sessions.log_paths[sessions.session_start_log],
+                             sessions.session_start_line,
+                             sessions.packet_in_session ? std::string_view(node.name)
+                                                        : std::string_view());
   }
-  if (!reader.log_paths.empty()) note_listed_names_unmet(state.diagnostics);
+  if (!sessions.log_paths.empty()) note_listed_names_unmet(state.diagnostics);
 }
 
 // The end of a run at an invalid option, in the option pass: its message
@@ -280,7 +281,6 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   }
 
   reset_node_table(state.table);
-  state.reader.diagnostics = &state.diagnostics;
   auto read_config = [&](ByteSource& file) {
     read_configuration(file, state.config, state.diagnostics);
   };
@@ -308,14 +308,16 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   const LogReading reading{.threads = platform.surroundings.threads};
   const auto read_log_named = [&state, &reading](const std::string& name, Progress* shown_on) {
     return [&state, &reading, shown_on, &name](ByteSource& file) {
-      state.reader.log_paths.push_back(name);
+      state.sessions.log_paths.push_back(name);
       FirstBytes first(file);
       if (shown_on == nullptr) {
-        read_log(first, state.config, state.table, state.totals, state.reader, reading);
+        read_log(first, state.config, state.table, state.totals, state.sessions, state.diagnostics,
+                 reading);
       } else {
         CountingSource counted(first);
         const ProgressWatch watch(shown_on, name, counted);
-        read_log(counted, state.config, state.table, state.totals, state.reader, reading);
+        read_log(counted, state.config, state.table, state.totals, state.sessions, state.diagnostics,
+                 reading);
       }
       after_log(state, name, first);
     };

@@ -41,11 +41,11 @@ constexpr std::array<Keyword, 16> k_keywords = {{
 // The first five keywords are the events a log reading counts.
 constexpr std::size_t k_event_count = 5;
 
-// The anchors of a set of keywords: byte pairs (a keyword's first byte and
+// The marks of a set of keywords: byte pairs (a keyword's first byte and
 // another of its bytes `offset` places on) such that each keyword of the
 // set starts with one of them. The piece reader marks where the event
-// anchors stand, so that classify_event looks only there; the same tables
-// serve the plain scans below. `min_length` is the set's shortest keyword:
+// pairs stand, so that classify_event looks only there; the same tables
+// serve the plain scan of classify_line below. `min_length` is the set's shortest keyword:
 // no keyword can start in the last `min_length - 1` bytes of a line.
 constexpr std::array<BytePair, 2> k_event_pairs = {{
     {'S', 7, ' '},  // "Session "
@@ -74,34 +74,34 @@ constexpr MarkSet k_event_marks = {k_event_pairs.data(), k_event_pairs.size(), s
 constexpr MarkSet k_keyword_marks = {k_keyword_pairs.data(), k_keyword_pairs.size(),
                                      shortest_keyword(k_keywords.size())};
 
-// Whether each of the first `count` keywords starts with an anchor of `set`,
-// and every anchor's offset lies within the shortest keyword, as the piece
+// Whether each of the first `count` keywords starts with a pair of `set`,
+// and every pair's offset lies within the shortest keyword, as the piece
 // reader's marks require.
-constexpr bool anchors_every_keyword(const MarkSet& set, std::size_t count) {
+constexpr bool marks_every_keyword(const MarkSet& set, std::size_t count) {
   for (std::size_t a = 0; a < set.count; ++a) {
     if (set.pairs[a].offset >= set.min_length) return false;
   }
   for (std::size_t k = 0; k < count; ++k) {
     const std::string_view text = k_keywords[k].text;
-    bool anchored = false;
+    bool marked = false;
     for (std::size_t a = 0; a < set.count; ++a) {
       const BytePair& pair = set.pairs[a];
-      anchored = anchored || (text[0] == pair.first && text[pair.offset] == pair.second);
+      marked = marked || (text[0] == pair.first && text[pair.offset] == pair.second);
     }
-    if (!anchored) return false;
+    if (!marked) return false;
   }
   return true;
 }
-static_assert(anchors_every_keyword(k_event_marks, k_event_count));
-static_assert(anchors_every_keyword(k_keyword_marks, k_keywords.size()));
+static_assert(marks_every_keyword(k_event_marks, k_event_count));
+static_assert(marks_every_keyword(k_keyword_marks, k_keywords.size()));
 
-// Calls `hit(position)` for every position of `line` where an anchor of
+// Calls `hit(position)` for every position of `line` where a pair of
 // `set` stands and a keyword of the set could still fit, in increasing
 // order, until `hit` returns true. Returns whether it did. A plain loop: it
 // serves configuration lines, which are few, while the log reader has its
-// anchors marked by the piece reader's block scan.
+// marks found by the piece reader's block scan.
 template <typename Hit>
-bool find_anchors(std::string_view line, const MarkSet& set, Hit&& hit) {
+bool find_marks(std::string_view line, const MarkSet& set, Hit&& hit) {
   if (line.size() < set.min_length) return false;
   const std::size_t last = line.size() - set.min_length;  // the last position worth a look
   for (std::size_t i = 0; i <= last; ++i) {
@@ -147,10 +147,10 @@ bool is_blank_line(std::string_view line) { return line.size() < 2; }
 namespace {
 
 // The lowest-order keyword among the first `count` of the table that stands
-// at an anchor of `set`; the table's size when there is none.
+// at a mark of `set`; the table's size when there is none.
 std::size_t first_keyword(std::string_view line, const MarkSet& set, std::size_t count) {
   std::size_t best = count;
-  find_anchors(line, set, [&](std::size_t at) {
+  find_marks(line, set, [&](std::size_t at) {
     const char first = line[at];
     const std::size_t room = line.size() - at;
     for (std::size_t k = 0; k < best; ++k) {
@@ -207,16 +207,6 @@ LineKind classify_event(std::string_view line, const PieceMarks& marks) {
   };
   look(marks.low, 0);
   look(marks.high, 64);
-  return best < k_event_count ? k_keywords[best].kind : LineKind::Other;
-}
-
-LineKind classify_event(std::string_view line) {
-  std::size_t best = k_event_count;
-  find_anchors(line, k_event_marks, [&](std::size_t at) {
-    const std::size_t found = event_at(line.data() + at, line.size() - at);
-    if (found < best) best = found;
-    return best == 0;
-  });
   return best < k_event_count ? k_keywords[best].kind : LineKind::Other;
 }
 

@@ -62,16 +62,15 @@ LineKind classify_line(std::string_view line);
 // Fewer than 2 characters, the line feed counting as one.
 bool is_blank_line(std::string_view line);
 
-// The kind as the log reader needs it: classify_line's kind when that is one
-// of the five counted events (SessionStarted to PacketSent), Other for any
-// other line. Those five come first in the order of tests, so only their
-// keywords need looking for, and a line without one is passed over after a
-// single quick scan.
-LineKind classify_event(std::string_view line);
-
 // The byte pairs that every event keyword starts with, for a PieceReader to
-// mark; with the marks of a piece, classify_event looks only there.
+// mark.
 const MarkSet& event_marks();
+
+// The kind as the log reader needs it, for a piece of at most 80 bytes read
+// with event_marks(): classify_line's kind when that is one of the five
+// counted events (SessionStarted to PacketSent), Other for any other line.
+// Those five come first in the order of tests, so only their keywords need
+// looking for, and only at the piece's marks.
 LineKind classify_event(std::string_view line, const PieceMarks& marks);
 
 }  // namespace tavrin

@@ -1,68 +1,16 @@
-// Turns relay logs into the tallies of the node table and the run totals.
-//
-// A session is opened by a Session Started line inside the date range and
-// closed by the next Session Complete line, whose time stamp gives the
-// connect time. Connect time and the created and sent bytes go to the node
-// of the most recent accepted packet-received line, so a session that spans
-// two log files is still accounted as one.
+// Turns relay logs into the tallies of the node table and the run totals:
+// the events of each log, scanned by one thread or several, accounted in
+// the order of the log against the sessions of the run.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "calendar/timestamp.h"
 #include "config/run_config.h"
 #include "driver/diagnostics.h"
-#include "dostext/piece_reader.h"
-#include "dostext/text_segments.h"
 #include "log/node_table.h"
+#include "log/parallel_reading.h"
+#include "log/session_accounting.h"
+#include "os/byte_source.h"
 
 namespace tavrin {
-
-// Why the reader passes over the rest of a session.
-enum class SkipCause { None, OutOfRange, FilteredNode };
-
-// One for the whole run; it is never reset between log files.
-struct ReaderState {
-  bool session_open = false;  // a counted session has started and not completed
-  int current_node = 0;  // slot charged with connect time and created and sent bytes
-  Timestamp session_start = 0;  // start of the open session
-
-  // For the operator's warnings and messages only; nothing counted
-  // depends on them.
-  Diagnostics* diagnostics = nullptr;  // where warnings are noted; none when null
-  bool packet_in_session = false;  // a packet was received in the open session
-  SkipCause skip_cause = SkipCause::None;  // why the latest skip began
-  // The log before ended inside a skip, and no session line of this log
-  // has been read yet: a Session Complete line now most likely ends the
-  // session skipped.
-  SkipCause ended_in_skip = SkipCause::None;
-  // Where the open session started: its line, in the log `session_start_log`
-  // (counted from 0 in the order of `log_paths`).
-  std::int64_t session_start_line = 0;
-  std::size_t session_start_log = 0;
-  std::vector<std::string> log_paths;  // the logs of the run so far, the one being read last
-
-  // What the log just read held, set by each reading.
-  std::uint64_t events_in_log = 0;  // session and packet lines, counted or not
-  std::string first_session_line;  // its first Session Started line; empty when none
-  std::int64_t first_session_line_number = 0;
-};
-
-// How a log is read. The defaults are the program's, but for `threads`,
-// which the driver sets: a log of fewer than `threads_from` bytes, or any
-// log when there is one thread, is read by the calling thread alone; a bigger one is cut into segments that `threads`
-// threads scan at once while the calling thread does the accounting in the
-// order of the log. Tests choose tiny sizes to cut short logs many ways.
-struct LogReading {
-  std::size_t block_size = k_default_block_size;  // bytes per read
-  std::size_t threads = 1;  // 0 reads as 1
-  std::size_t range_size = k_default_range_size;  // a regular file's segments
-  std::size_t stream_block = k_default_stream_block;  // a pipe's segments
-  std::uint64_t threads_from = std::uint64_t{4} << 20;
-};
 
 // Reads one log to its end. Throws FatalError, with the line number, on a
 // broken session sequence (MissingSessionEnd, SessionEndBeforeStart), a bad
@@ -71,20 +19,9 @@ struct LogReading {
 // front meets first. Notes years before 1970, dates not in the calendar,
 // sessions without a packet, negative connect times, a last line without a
 // line end that holds a counted event and the listed names met in
-// state.diagnostics. The tallies, the state,
-// the error and the warnings are the same for every number of threads and
-// every way of cutting the log.
+// `diagnostics`. The tallies, the state, the error and the warnings are the
+// same for every number of threads and every way of cutting the log.
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
-              ReaderState& state, const LogReading& reading);
-void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
-              ReaderState& state, std::size_t block_size = k_default_block_size);
-
-// The run of ASCII letters and digits among the 8 characters from column 27.
-std::string_view node_name_from_line(std::string_view piece);
-
-// The number after the first occurrence of `marker`: digits with at most one
-// point, the first digit or point after the marker's start beginning it.
-// 0 when there is no marker or no number.
-double amount_after_marker(std::string_view piece, std::string_view marker);
+              SessionState& state, Diagnostics& diagnostics, const LogReading& reading = {});
 
 }  // namespace tavrin

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "log/name_index.h"
+
 namespace tavrin {
 
 inline constexpr std::size_t k_node_slots = 200;
@@ -28,8 +30,9 @@ struct NodeRecord {
 };
 
 // The 200 slots, all empty when the table is built. Named slots always form
-// the run 0 .. node_count - 1; a slot once named keeps its name. Lookup by name goes through a hash index
-// so that a packet line does not scan the slots.
+// the run 0 .. size() - 1; a slot once named keeps its name. The table
+// keeps the run's one index of names: the names of its slots, and the names
+// of the logs that the include and exclude lists filter out.
 class NodeTable {
  public:
   NodeRecord& operator[](std::size_t slot) { return slots_[slot]; }
@@ -40,30 +43,24 @@ class NodeTable {
   // Names the first empty slot; the caller has checked there is one.
   int add(std::string_view name);
   void clear_names();
+  // The named slots, 0 to 200: the report's node count.
   std::size_t size() const { return used_; }
 
- private:
-  static constexpr std::size_t k_index_size = 512;  // a power of two, over twice the slots
+  NameIndex& names() { return names_; }
+  const NameIndex& names() const { return names_; }
 
-  // A name of up to 8 bytes packed into a word, with its length, so that a
-  // lookup compares two words; longer names (never taken from a log) are
-  // compared as texts.
-  struct IndexEntry {
-    std::uint64_t key = 0;
-    std::uint8_t length = 0;
-    std::int16_t slot = -1;  // -1: free
-  };
-  static std::uint64_t pack(std::string_view name);
-  static std::size_t position(std::uint64_t key, std::size_t length);
+ private:
+  static_assert(k_node_slots <= NameIndex::k_slot_names);
 
   std::array<NodeRecord, k_node_slots> slots_{};
-  std::array<IndexEntry, k_index_size> index_{};
+  // Every slot's name of at most 8 bytes; longer names, which no log holds,
+  // are found by a look at every slot.
+  NameIndex names_;
   std::size_t used_ = 0;  // named slots
 };
 
 struct RunTotals {
   std::uint32_t sessions = 0;
-  std::int16_t node_count = 0;
   std::int32_t connect_seconds = 0;
   double bytes_received = 0.0;
   double bytes_sent = 0.0;
@@ -77,7 +74,6 @@ void reset_node_table(NodeTable& table);
 // The slot holding `name`, storing it in the first empty slot when it is new.
 // A new name with every slot taken throws FatalError (TooManyNodes) with the
 // given line number.
-int find_or_add_node(NodeTable& table, RunTotals& totals, std::string_view name,
-                     std::int64_t line_number);
+int find_or_add_node(NodeTable& table, std::string_view name, std::int64_t line_number);
 
 }  // namespace tavrin

@@ -67,8 +67,8 @@ class OrderedBatches {
   OrderedBatches& operator=(const OrderedBatches&) = delete;
 
   // Waits until `task` may start, then gives its first empty batch. Null
-  // once the work has ended.
-  Batch* start(std::size_t task) {
+  // says the work has stopped (it has ended): nothing is thrown for it.
+  [[nodiscard]] Batch* start(std::size_t task) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
     while (!ended_ && task >= due_ + slots_.size()) wait(lock, s);
@@ -76,7 +76,8 @@ class OrderedBatches {
   }
 
   // Hands in the next batch of `task`, `last` when the task is done, and
-  // gives the next empty one unless `last`. Null once the work has ended.
+  // gives the next empty one unless `last`. Null, unless `last`, says the
+  // work has stopped, as start() does.
   Batch* hand_in(std::size_t task, Batch* full, bool last) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);

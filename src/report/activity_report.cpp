@@ -146,7 +146,7 @@ void print_report(Sink& out, const ReportInput& in) {
 
   out.write("   HUB    ");
   print_field(out, render_number(totals.sessions), k_field);
-  print_field(out, render_number(totals.node_count), k_field);
+  print_field(out, render_number(static_cast<double>(in.table.size())), k_field);
   out.write(format_connect_time(totals.connect_seconds));
   out.write("\n");
 

@@ -38,7 +38,7 @@ RunFigures report_figures(const ReportInput& in) {
   run.hub.times_on = totals.sessions;
   run.hub.connect_seconds = totals.connect_seconds;
   run.hub.dollars = in.config.dollars_on ? in.config.dollars : 0.0;
-  run.node_count = totals.node_count;
+  run.node_count = static_cast<std::int16_t>(in.table.size());
   for (std::size_t slot = 0; slot < k_node_slots && !in.table[slot].empty(); ++slot) {
     const NodeRecord& node = in.table[slot];
     ReportFigures f = line_figures(node.name, node.bytes_received, node.bytes_sent,

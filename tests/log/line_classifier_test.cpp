@@ -25,10 +25,36 @@ bool is_event(LineKind kind) {
 // The log reader's view of a line of this kind.
 LineKind event_of(LineKind kind) { return is_event(kind) ? kind : LineKind::Other; }
 
+// How the log reader sees `line`: as pieces of at most 80 bytes read with
+// the event marks, each given classify_event's kind. A line of one piece
+// must read as the event kind of `kind`; each piece of a longer line as its
+// own kind, classify_line's of the piece alone.
+testing::AssertionResult reader_sees(std::string_view line, LineKind kind) {
+  MemorySource source(line);
+  PieceReader reader(source, k_default_block_size, &event_marks());
+  std::vector<std::string> pieces;
+  std::vector<LineKind> kinds;
+  std::string_view piece;
+  PieceMarks marks;
+  while (reader.next(piece, marks)) {
+    pieces.emplace_back(piece);
+    kinds.push_back(classify_event(piece, marks));
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const LineKind expected = pieces.size() == 1 ? event_of(kind) : event_of(classify_line(pieces[i]));
+    if (kinds[i] != expected) {
+      return testing::AssertionFailure() << "piece " << i << " \"" << pieces[i] << "\" reads as "
+                                         << static_cast<int>(kinds[i]) << ", not "
+                                         << static_cast<int>(expected);
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 void expect_kinds(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     EXPECT_EQ(classify_line(row.line), row.kind) << '"' << row.line << '"';
-    EXPECT_EQ(classify_event(row.line), event_of(row.kind)) << '"' << row.line << '"';
+    EXPECT_TRUE(reader_sees(row.line, row.kind)) << '"' << row.line << '"';
   }
 }
 
@@ -140,7 +166,7 @@ TEST(LineClassifierTest, EarlierKeywordInTheTableWins) {
       for (const std::string& line :
            {loser.text + " | " + winner.text + "\n", winner.text + " | " + loser.text + "\n"}) {
         EXPECT_EQ(classify_line(line), winner.kind) << line;
-        EXPECT_EQ(classify_event(line), event_of(winner.kind)) << line;
+        EXPECT_TRUE(reader_sees(line, winner.kind)) << line;
       }
     }
   }
@@ -161,7 +187,7 @@ TEST(LineClassifierTest, KeywordIsFoundAtEveryOffset) {
              {std::string(), std::string("\n"), filler.substr(0, 40) + "\n"}) {
           const std::string line = before + keyword.text + after;
           ASSERT_EQ(classify_line(line), keyword.kind) << '"' << line << '"';
-          ASSERT_EQ(classify_event(line), event_of(keyword.kind)) << '"' << line << '"';
+          ASSERT_TRUE(reader_sees(line, keyword.kind)) << '"' << line << '"';
         }
       }
     }
@@ -176,15 +202,15 @@ TEST(LineClassifierTest, EventViewOfLinesNearTheEventKeywords) {
     const std::string& text = k_keywords[k].text;
     for (std::size_t length = 0; length <= 100; ++length) {
       const std::string filler(length, 'x');
-      EXPECT_EQ(classify_event(filler), LineKind::Other) << length;
-      ASSERT_EQ(classify_event(filler + text), k_keywords[k].kind) << length << " " << text;
-      ASSERT_EQ(classify_event(filler + text + "\n"), k_keywords[k].kind) << length << " " << text;
-      ASSERT_EQ(classify_event(filler + text.substr(0, text.size() - 1)), LineKind::Other)
+      EXPECT_TRUE(reader_sees(filler, LineKind::Other)) << length;
+      ASSERT_TRUE(reader_sees(filler + text, k_keywords[k].kind)) << length << " " << text;
+      ASSERT_TRUE(reader_sees(filler + text + "\n", k_keywords[k].kind)) << length << " " << text;
+      ASSERT_TRUE(reader_sees(filler + text.substr(0, text.size() - 1), LineKind::Other))
           << length << " " << text;
       for (std::size_t at = 0; at < text.size(); ++at) {
         std::string changed = text;
         changed[at] = '#';
-        ASSERT_EQ(classify_event(filler + changed + "\n"), LineKind::Other) << changed;
+        ASSERT_TRUE(reader_sees(filler + changed + "\n", LineKind::Other)) << changed;
       }
     }
   }
@@ -229,7 +255,6 @@ TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
       const bool is_event = static_cast<int>(whole) >= 1 && static_cast<int>(whole) <= 5;
       const LineKind expected = is_event ? whole : LineKind::Other;
       ASSERT_EQ(classify_event(piece, marks), expected) << std::string(piece);
-      ASSERT_EQ(classify_event(piece), expected) << std::string(piece);
       events += is_event ? 1 : 0;
     }
     EXPECT_GT(events, 1000u);

@@ -15,6 +15,7 @@
 
 #include "config/config_reader.h"
 #include "config/config_warnings.h"
+#include "log/line_fields.h"
 #include "base/fatal_error.h"
 #include "os/failing_source.h"
 #include "dostext/kernel_form_choice.h"
@@ -81,13 +82,14 @@ struct Log {
   RunConfig config;
   NodeTable table;
   RunTotals totals;
-  ReaderState state;
+  SessionState state;
+  Diagnostics diagnostics;
 
   Log() { reset_node_table(table); }
 
   void read(std::string_view text, std::size_t block_size = k_default_block_size) {
     MemorySource source(text);
-    read_log(source, config, table, totals, state, block_size);
+    read_log(source, config, table, totals, state, diagnostics, LogReading{.block_size = block_size});
   }
 
   // What the FatalError that reading `text` raises says happened.
@@ -146,7 +148,7 @@ TEST(ReadLog, StandardSession) {
   EXPECT_EQ(log.table[0].name, "ALPHA");
   EXPECT_EQ(log.slot(0), (Tally{1, 720, 250, 50, 100}));
   EXPECT_EQ(log.totals.sessions, 1u);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.totals.connect_seconds, 720);
   EXPECT_EQ(log.totals.bytes_received, 250);
   EXPECT_EQ(log.totals.bytes_sent, 50);
@@ -168,7 +170,7 @@ TEST(ReadLog, SessionWithoutPacketLineChargesTheCurrentNode) {
   log.read(started("09:00") + created("7") + complete("09:10"));
   EXPECT_TRUE(log.table[0].empty());
   EXPECT_EQ(log.slot(0), (Tally{0, 600, 0, 0, 7}));
-  EXPECT_EQ(log.totals.node_count, 0);
+  EXPECT_EQ(log.table.size(), 0u);
   EXPECT_EQ(log.totals.sessions, 1u);
 
   // The first node named keeps what slot 0 holds.
@@ -192,7 +194,7 @@ TEST(ReadLog, PacketsFromTwoNodesChargeTheSecond) {
   EXPECT_EQ(log.node("ALPHA"), (Tally{1, 0, 100, 0, 10}));
   EXPECT_EQ(log.node("BETA"), (Tally{1, 720, 200, 30, 20}));
   EXPECT_EQ(log.totals.sessions, 1u);
-  EXPECT_EQ(log.totals.node_count, 2);
+  EXPECT_EQ(log.table.size(), 2u);
 }
 
 TEST(ReadLog, DateRangeBoundsAreInclusive) {
@@ -225,7 +227,7 @@ TEST(ReadLog, OutOfRangeSessionIsSkippedWhole) {
   log.read(started("23:00", 9) + "garbage  Session Started\n" + received("BETA", "9") +
            created("9") + sent("9") + "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session);
   EXPECT_EQ(log.table.find("BETA"), -1);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.totals.sessions, 1u);
   EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 50, 100}));
 }
@@ -235,7 +237,7 @@ TEST(ReadLog, EndOfFileInsideASkip) {
   log.config.begin = log_time(10, "00:00");
   log.read(started("23:00", 9) + received("BETA", "9"));
   EXPECT_EQ(log.totals.sessions, 0u);
-  EXPECT_EQ(log.totals.node_count, 0);
+  EXPECT_EQ(log.table.size(), 0u);
   EXPECT_FALSE(log.state.session_open);
   // The skip ends with its file: the next file's Session Complete finds no
   // session open.
@@ -255,7 +257,7 @@ TEST(ReadLog, ExcludedNodeSessionCountsNothing) {
   log.read(k_standard_session + started("11:00") + received("BETA", "9") + created("9") +
            sent("9") + complete("11:30") + created("5"));
   EXPECT_EQ(log.totals.sessions, 1u);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.table.find("BETA"), -1);
   // current_node stays with ALPHA: the created line after the skip is its.
   EXPECT_EQ(log.node("ALPHA"), (Tally{1, 720, 250, 50, 105}));
@@ -346,13 +348,35 @@ TEST(ReadLog, TwoHundredAndFirstNode) {
   for (int i = 0; i < 200; ++i) text += received("N" + std::to_string(i), "1");
   Log log;
   log.read(text + received("N0", "1") + received("N199", "1"));
-  EXPECT_EQ(log.totals.node_count, 200);
+  EXPECT_EQ(log.table.size(), 200u);
   EXPECT_EQ(log.table[199].name, "N199");
   EXPECT_EQ(log.node("N199").times_on, 2u);
 
   Log full;
   EXPECT_EQ(full.fatal(text + received("N5", "1") + received("N200", "1")),
             std::make_pair(static_cast<int>(ErrorCode::TooManyNodes), std::int64_t{203}));
+}
+
+// The names of a run are judged once for all its logs: a name filtered out
+// in one log takes no slot in the next, not even with the table full, and
+// the 201st selected name is the error at its line of the log it is in.
+TEST(ReadLog, NamesAcrossTheLogsOfARun) {
+  Log log;
+  exclude(log.config, "OMEGA");
+  std::string names;
+  for (int i = 0; i < 199; ++i) names += received("N" + std::to_string(i), "1");
+  log.read(received("OMEGA", "5") + complete("10:00") + names);
+  EXPECT_EQ(log.table.size(), 199u);
+  log.read("x\n" + received("N7", "2") + received("OMEGA", "5") + complete("10:00") +
+           received("LAST", "3") + received("OMEGA", "5") + complete("10:00") + received("N0", "1"));
+  EXPECT_EQ(log.table.size(), 200u);
+  EXPECT_EQ(log.table.find("OMEGA"), -1);
+  EXPECT_EQ(log.node("N7").times_on, 2u);
+  EXPECT_EQ(log.node("LAST"), (Tally{1, 0, 3, 0, 0}));
+  EXPECT_EQ(log.totals.bytes_received, 199 + 2 + 3 + 1);
+  EXPECT_EQ(log.fatal(received("OMEGA", "5") + complete("10:00") + received("N5", "1") +
+                      received("NEW", "1")),
+            std::make_pair(static_cast<int>(ErrorCode::TooManyNodes), std::int64_t{4}));
 }
 
 // More names than the reader keeps track of, nearly all filtered out, each
@@ -368,7 +392,7 @@ TEST(ReadLog, ManyNamesFilteredOut) {
     }
   }
   log.read(text);
-  EXPECT_EQ(log.totals.node_count, 1);
+  EXPECT_EQ(log.table.size(), 1u);
   EXPECT_EQ(log.node("KEEP"), (Tally{14, 14 * 300, 28, 0, 0}));
   EXPECT_EQ(log.totals.sessions, 14u);
 }
@@ -469,7 +493,7 @@ TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
         Log log;
         ASSERT_EQ(log.fatal(text, block), std::make_pair(0, std::int64_t{-1}));
         EXPECT_EQ(log.totals.sessions, 0u);
-        EXPECT_EQ(log.totals.node_count, 0);
+        EXPECT_EQ(log.table.size(), 0u);
       }
     }
   }
@@ -510,6 +534,37 @@ TEST(ReadLog, AnAmountEndsWithItsPiece) {
         EXPECT_EQ(got, c.amount) << heads[kind] << c.in_piece << "|" << c.after << ", block " << block;
       }
     }
+  }
+}
+
+// An error ends the reading of the log soon after the batch that holds it:
+// the rest of a long log is not read.
+TEST(ReadLog, AnErrorEndsTheReading) {
+  std::string text = started("10:00") + started("10:05");
+  for (int i = 0; i < 5000; ++i) text += sent("1");
+  const std::size_t errors_end = text.size();
+  const std::string filler = std::string(79, 'x') + "\n";
+  while (text.size() < errors_end + (std::size_t{8} << 20)) text += filler;
+  for (const std::size_t threads : {1, 3}) {
+    Log log;
+    MemorySource bytes(text);
+    CountingSource source(bytes);
+    LogReading reading;
+    reading.threads = threads;
+    reading.threads_from = 0;
+    // Ranges small against the log, so that the threads' tasks under way
+    // read but a small part of it.
+    reading.range_size = 64 << 10;
+    try {
+      read_log(source, log.config, log.table, log.totals, log.state, log.diagnostics, reading);
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::MissingSessionEnd);
+      EXPECT_EQ(e.line_number(), 2);
+    }
+    // One thread reads one block past the batch; threads a few ranges.
+    EXPECT_LT(source.bytes(), threads == 1 ? errors_end + 2 * k_default_block_size : text.size() / 2)
+        << threads << " threads";
   }
 }
 
@@ -613,13 +668,9 @@ TEST(ReadLog, SessionEndAfterAnUncountedSessionSaysWhy) {
   }
 }
 
-// The reader's warnings, with the Diagnostics of a run.
+// The reader's warnings, as a run notes them.
 struct WarnedLog : Log {
-  Diagnostics diagnostics;
-  WarnedLog() {
-    state.diagnostics = &diagnostics;
-    diagnostics.begin_file("hub.log");
-  }
+  WarnedLog() { diagnostics.begin_file("hub.log"); }
 };
 
 TEST(ReadLog, SessionsWithoutAPacket) {
@@ -741,40 +792,40 @@ TEST(NodeNameFromLine, EdgesOfTheLetterAndDigitRanges) {
   }
 }
 
-TEST(AmountAfterMarker, Table) {
+TEST(PacketAmount, Table) {
   struct Case {
     std::string piece;
-    const char* marker;
+    double (*amount_of)(std::string_view);
     double amount;
   };
   const Case cases[] = {
-      {"x : 250 bytes", " : ", 250},
-      {"x : 12.5", " : ", 12.5},
-      {"x : .5", " : ", 0.5},
-      {"x : 1.2.3", " : ", 1.2},
-      {"x : 1..5", " : ", 1},
-      {"x : .", " : ", 0},
-      {"x : . 5", " : ", 0},
-      {"x : ", " : ", 0},
-      {"no marker 250", " : ", 0},
-      {"x :250", " : ", 0},
-      {"x : 1,234", " : ", 1},
-      {"x : 007", " : ", 7},
-      {"99 : 5", " : ", 5},
-      {"x : size 77", " : ", 77},
-      {"a : 5 : 7", " : ", 5},
-      {"x : 12\x80" "34", " : ", 12},
-      {"x : \x80" "5", " : ", 5},
-      {"x : 1\0" "2"s, " : ", 1},
-      {"Created (1234 bytes)", "ted (", 1234},
-      {"Sent (56.25 bytes)", "ent (", 56.25},
+      {"x : 250 bytes", received_amount, 250},
+      {"x : 12.5", received_amount, 12.5},
+      {"x : .5", received_amount, 0.5},
+      {"x : 1.2.3", received_amount, 1.2},
+      {"x : 1..5", received_amount, 1},
+      {"x : .", received_amount, 0},
+      {"x : . 5", received_amount, 0},
+      {"x : ", received_amount, 0},
+      {"no marker 250", received_amount, 0},
+      {"x :250", received_amount, 0},
+      {"x : 1,234", received_amount, 1},
+      {"x : 007", received_amount, 7},
+      {"99 : 5", received_amount, 5},
+      {"x : size 77", received_amount, 77},
+      {"a : 5 : 7", received_amount, 5},
+      {"x : 12\x80" "34", received_amount, 12},
+      {"x : \x80" "5", received_amount, 5},
+      {"x : 1\0" "2"s, received_amount, 1},
+      {"Created (1234 bytes)", created_amount, 1234},
+      {"Sent (56.25 bytes)", sent_amount, 56.25},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(amount_after_marker(c.piece, c.marker), c.amount) << c.piece;
+    EXPECT_EQ(c.amount_of(c.piece), c.amount) << c.piece;
   }
 }
 
-TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
+TEST(PacketAmount, LongNumbersConvertLikeStrtod) {
   const char* numbers[] = {
       "123456789012345678901234567890",
       "9999999999999999999",
@@ -784,14 +835,14 @@ TEST(AmountAfterMarker, LongNumbersConvertLikeStrtod) {
       "3.14159265358979323846264338327950288",
   };
   for (const char* number : numbers) {
-    EXPECT_EQ(amount_after_marker("x : "s + number + " bytes", " : "), std::strtod(number, nullptr))
+    EXPECT_EQ(received_amount("x : "s + number + " bytes"), std::strtod(number, nullptr))
         << number;
   }
 }
 
 // Every system reads the same double from a log: the nearest one, ties to
 // even, whether the amount is short enough for exact arithmetic or not.
-TEST(AmountAfterMarker, NearestDouble) {
+TEST(PacketAmount, NearestDouble) {
   struct Case {
     const char* number;
     double value;
@@ -813,21 +864,21 @@ TEST(AmountAfterMarker, NearestDouble) {
       {"99999999999999999999.99999999999999999999", 0x1.5af1d78b58c4p+66},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(amount_after_marker("x : "s + c.number + " bytes", " : "), c.value) << c.number;
+    EXPECT_EQ(received_amount("x : "s + c.number + " bytes"), c.value) << c.number;
   }
 }
 
 // Numbers beyond a double's range cannot stand in a piece of 80 characters,
 // but the conversion still gives the nearest value for them.
-TEST(AmountAfterMarker, BeyondTheRangeOfADouble) {
-  EXPECT_EQ(amount_after_marker("x : " + std::string(400, '9'), " : "), HUGE_VAL);
-  EXPECT_EQ(amount_after_marker("x : 0." + std::string(400, '0') + "1", " : "), 0.0);
-  EXPECT_EQ(amount_after_marker("x : 000." + std::string(400, '0') + "1", " : "), 0.0);
+TEST(PacketAmount, BeyondTheRangeOfADouble) {
+  EXPECT_EQ(received_amount("x : " + std::string(400, '9')), HUGE_VAL);
+  EXPECT_EQ(received_amount("x : 0." + std::string(400, '0') + "1"), 0.0);
+  EXPECT_EQ(received_amount("x : 000." + std::string(400, '0') + "1"), 0.0);
 }
 
 // Amounts of every length up to 12 digits, ended by every kind of byte and
 // followed by enough text for the eight-at-a-time conversion, or by none.
-TEST(AmountAfterMarker, EveryLengthAndEnding) {
+TEST(PacketAmount, EveryLengthAndEnding) {
   const std::string endings[] = {"", " bytes)", ")", ":", "/", "\x80xxxxxxxx", "\xB5yyyyyyyy",
                                  "\x3Azzzzzzzzz", ",123 bytes", ".", ".5 more text", "\0" "9999999"s};
   std::string digits;
@@ -839,7 +890,7 @@ TEST(AmountAfterMarker, EveryLengthAndEnding) {
       if (ending.size() >= 2 && ending[0] == '.' && ending[1] >= '0' && ending[1] <= '9') {
         number += ending.substr(0, 2);
       }
-      EXPECT_EQ(amount_after_marker(piece, "ent ("), std::strtod(number.c_str(), nullptr))
+      EXPECT_EQ(sent_amount(piece), std::strtod(number.c_str(), nullptr))
           << digits << " then " << ending;
     }
   }
@@ -851,6 +902,7 @@ struct VariedLog {
   std::vector<std::string> order;  // nodes in order of first acceptance
   std::map<std::string, Tally> nodes;
   RunTotals totals;
+  std::size_t node_count = 0;
 };
 
 VariedLog varied_log() {
@@ -957,7 +1009,7 @@ VariedLog varied_log() {
   }
   // Nothing after the end-of-file byte is read; this would be an error.
   log.text += "\x1A" + complete("23:00");
-  log.totals.node_count = static_cast<std::int16_t>(log.order.size());
+  log.node_count = log.order.size();
   return log;
 }
 
@@ -969,11 +1021,11 @@ std::string describe(std::string_view name, const Tally& t) {
   return text;
 }
 
-std::string describe_totals(const RunTotals& t) {
+std::string describe_totals(const RunTotals& t, std::size_t node_count) {
   char text[200];
   std::snprintf(text, sizeof text,
-                "sessions %u nodes %d connect %d received %a sent %a created %a\n",
-                static_cast<unsigned>(t.sessions), t.node_count, t.connect_seconds,
+                "sessions %u nodes %zu connect %d received %a sent %a created %a\n",
+                static_cast<unsigned>(t.sessions), node_count, t.connect_seconds,
                 t.bytes_received, t.bytes_sent, t.bytes_created);
   return text;
 }
@@ -986,14 +1038,14 @@ std::string describe(const Log& log) {
     if (log.table[i].empty() && t == Tally{}) continue;
     text += describe(log.table[i].empty() ? "(empty)" : log.table[i].name, t);
   }
-  return text + describe_totals(log.totals);
+  return text + describe_totals(log.totals, log.table.size());
 }
 
 TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
   const VariedLog varied = varied_log();
   std::string expected;
   for (const std::string& name : varied.order) expected += describe(name, varied.nodes.at(name));
-  expected += describe_totals(varied.totals);
+  expected += describe_totals(varied.totals, varied.node_count);
 
   auto configure = [](Log& log) {
     log.config.begin = log_time(5, "00:00");
@@ -1019,7 +1071,8 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
       Log log;
       configure(log);
       UnevenSource source(varied.text, pattern);
-      read_log(source, log.config, log.table, log.totals, log.state, block);
+      read_log(source, log.config, log.table, log.totals, log.state, log.diagnostics,
+               LogReading{.block_size = block});
       EXPECT_EQ(describe(log), describe(reference))
           << "block " << block << ", reads of " << testing::PrintToString(pattern);
     }
@@ -1033,15 +1086,14 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
 std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
   Log log;
   log.config = config;
-  Diagnostics diagnostics;
+  Diagnostics& diagnostics = log.diagnostics;
   diagnostics.begin_file("hub.cfg");
   // Names met in counted sessions, in skipped ones and in none.
   for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"}) diagnostics.listed_name(1, false, name);
   diagnostics.begin_file("hub.log");
-  log.state.diagnostics = &diagnostics;
   std::string ended = "read to the end";
   try {
-    read_log(source, log.config, log.table, log.totals, log.state, reading);
+    read_log(source, log.config, log.table, log.totals, log.state, diagnostics, reading);
   } catch (const FatalError& e) {
     ended = "fatal error " + std::to_string(static_cast<int>(e.code())) + " at line " +
             std::to_string(e.line_number()) + ": " + e.what_happened();

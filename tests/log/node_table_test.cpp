@@ -16,7 +16,7 @@ class NodeTableTest : public ::testing::Test {
   void SetUp() override { reset_node_table(table); }
 
   int add(std::string_view name, std::int64_t line = 1) {
-    return find_or_add_node(table, totals, name, line);
+    return find_or_add_node(table, name, line);
   }
 
   // Stores 200 distinct names, slot i holding numbered_name(i).
@@ -26,7 +26,6 @@ class NodeTableTest : public ::testing::Test {
   }
 
   NodeTable table;
-  RunTotals totals;
 };
 
 TEST_F(NodeTableTest, ResetEmptiesEverySlotAndKeepsTheNumbers) {
@@ -38,7 +37,6 @@ TEST_F(NodeTableTest, ResetEmptiesEverySlotAndKeepsTheNumbers) {
     EXPECT_EQ(table[slot].bytes_received, 0.0);
   }
   EXPECT_EQ(table.size(), 0u);
-  EXPECT_EQ(totals.node_count, 0);
 
   // Amounts charged to slot 0 before it is named stay with it.
   table[0].bytes_sent = 40.0;
@@ -51,12 +49,11 @@ TEST_F(NodeTableTest, ResetEmptiesEverySlotAndKeepsTheNumbers) {
 
 TEST(NodeTable, EmptyWhenBuilt) {
   NodeTable table;
-  RunTotals totals;
   for (std::size_t slot = 0; slot < k_node_slots; ++slot) EXPECT_TRUE(table[slot].empty()) << slot;
   EXPECT_EQ(table.size(), 0u);
   EXPECT_EQ(table.find(std::string(8, '\xFE')), -1);
-  EXPECT_EQ(find_or_add_node(table, totals, "ALPHA", 1), 0);
-  EXPECT_EQ(find_or_add_node(table, totals, "BETA", 1), 1);
+  EXPECT_EQ(find_or_add_node(table, "ALPHA", 1), 0);
+  EXPECT_EQ(find_or_add_node(table, "BETA", 1), 1);
   EXPECT_EQ(table.find("ALPHA"), 0);
   EXPECT_TRUE(table[2].empty());
 }
@@ -71,7 +68,6 @@ TEST_F(NodeTableTest, NamesTakeSlotsInOrderOfFirstAppearance) {
       {"ALPHA", 1}, {"", 3},      {"ALPHA1", 4}, {"ALPH", 5},  {"alpha", 2},
   };
   for (const Step& step : steps) EXPECT_EQ(add(step.name), step.slot) << '"' << step.name << '"';
-  EXPECT_EQ(totals.node_count, 6);
   EXPECT_EQ(table.size(), 6u);
   const char* names[] = {"BETA", "ALPHA", "alpha", "", "ALPHA1", "ALPH"};
   for (std::size_t slot = 0; slot < 6; ++slot) EXPECT_EQ(table[slot].name, names[slot]);
@@ -90,7 +86,7 @@ TEST_F(NodeTableTest, NamesTakeSlotsInOrderOfFirstAppearance) {
 TEST_F(NodeTableTest, TwoHundredNamesFitAndTheNextIsFatal) {
   fill();
   EXPECT_EQ(table[199].name, numbered_name(199));
-  EXPECT_EQ(totals.node_count, 200);
+  EXPECT_EQ(table.size(), 200u);
 
   for (std::size_t i = 0; i < k_node_slots; ++i)
     EXPECT_EQ(add(numbered_name(i)), static_cast<int>(i));
@@ -102,7 +98,7 @@ TEST_F(NodeTableTest, TwoHundredNamesFitAndTheNextIsFatal) {
     EXPECT_EQ(error.line_number(), 70123);
   }
   EXPECT_THROW(add(""), FatalError);
-  EXPECT_EQ(totals.node_count, 200);
+  EXPECT_EQ(table.size(), 200u);
   EXPECT_EQ(add(numbered_name(0)), 0);
   EXPECT_EQ(add(numbered_name(199)), 199);
 }

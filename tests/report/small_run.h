@@ -21,7 +21,7 @@ struct SmallRun {
   SmallRun() { reset_node_table(table); }
 
   NodeRecord& add(std::string_view name) {
-    return table[static_cast<std::size_t>(find_or_add_node(table, totals, name, 0))];
+    return table[static_cast<std::size_t>(find_or_add_node(table, name, 0))];
   }
 
   ReportInput input() const {

@@ -1,0 +1,143 @@
+#include "log/event_scanner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "log/line_fields.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
+
+// Inline: the scan calls it for every event.
+inline void record(Event& event, LineKind kind, std::string_view piece, std::int64_t offset) {
+  event.line = static_cast<std::uint32_t>(offset);
+  event.kind = static_cast<std::uint8_t>(kind);
+  switch (kind) {
+    case LineKind::SessionStarted:
+    case LineKind::SessionComplete: {
+      const std::optional<Timestamp> stamp = read_timestamp(piece, k_session_line_stamp);
+      event.time_read = stamp.has_value();
+      if (stamp) event.time = *stamp;
+      // The stamp's text, for a message: the date always, the rest where
+      // the stamp could not be read.
+      const std::size_t kept = std::min<std::size_t>(piece.size(), event.time_read ? 8 : 16);
+      event.name_length = static_cast<std::uint8_t>(kept);
+      event.name = 0;
+      std::memcpy(&event.name, piece.data(), std::min<std::size_t>(kept, 8));
+      if (!event.time_read && kept > 8) std::memcpy(event.stamp_rest, piece.data() + 8, kept - 8);
+      break;
+    }
+    case LineKind::PacketReceivedFrom: {
+      const std::string_view name = node_name_from_line(piece);
+      event.name_length = static_cast<std::uint8_t>(name.size());
+      event.name = 0;
+      if (!name.empty()) std::memcpy(&event.name, name.data(), name.size());
+      event.amount = received_amount(piece);
+      break;
+    }
+    case LineKind::PacketCreated:
+      event.amount = created_amount(piece);
+      break;
+    case LineKind::PacketSent:
+      event.amount = sent_amount(piece);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+EventScanner::EventScanner(ByteSource& source, std::size_t block_size)
+    : source_(source), pieces_(source_, block_size, &event_marks()) {}
+
+bool EventScanner::scan(EventQueue& queue, std::size_t task) {
+  batch_ = queue.start(task);
+  if (batch_ == nullptr) return false;
+  queue_ = &queue;
+  task_ = task;
+  source_.stopped = false;
+  pieces_.restart();
+  session_seen_ = false;
+  last_event_ = 0;
+  last_event_unended_ = false;
+  restart(0);
+  std::int64_t pieces_read = 0;
+  try {
+    // Inlined into the piece loop: called out of it, a one-thread reading
+    // of the benchmark's 64 MiB log runs 4 % more instructions (valgrind).
+    const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
+        __attribute__((always_inline)) {
+      const LineKind kind = classify_event(piece, marks);
+      if (kind == LineKind::Other) return;
+      if ((next_ == end_ || number - base_line_ > k_max_offset) && !next_batch(number)) return;
+      record(*next_++, kind, piece, number - base_line_);
+      last_event_ = number;
+      last_event_unended_ = piece.back() != '\n';
+      if (kind == LineKind::SessionStarted && !session_seen_) keep_first_session(piece, number);
+    };
+    pieces_read = pieces_.for_each_marked(each);
+  } catch (...) {
+    // The segment cannot be read to its end (the source failed, or there
+    // is no memory for its blocks): its task fails after the events read.
+    if (batch_ == nullptr) return false;
+    finish();
+    queue.fail(task, batch_, std::current_exception());
+    batch_ = nullptr;
+    next_ = end_ = nullptr;
+    return true;
+  }
+  if (batch_ == nullptr) return false;
+  finish();
+  batch_->ends_segment = true;
+  batch_->segment_pieces = pieces_read;
+  batch_->ends_text = pieces_.met_end_mark();
+  batch_->unended_piece = last_event_unended_ && last_event_ == pieces_read ? last_event_ : 0;
+  queue.hand_in(task, batch_, true);
+  batch_ = nullptr;
+  next_ = end_ = nullptr;
+  return true;
+}
+
+bool EventScanner::next_batch(std::int64_t number) {
+  if (batch_ == nullptr) return false;  // the queue has stopped: the pieces left in the block pass
+  finish();
+  batch_ = queue_->hand_in(task_, batch_, false);
+  if (batch_ == nullptr) {
+    source_.stopped = true;
+    next_ = end_ = nullptr;
+    return false;
+  }
+  restart(number);
+  return true;
+}
+
+void EventScanner::keep_first_session(std::string_view piece, std::int64_t number) {
+  session_seen_ = true;
+  batch_->first_session_length = std::min(piece.size(), k_piece_length);
+  std::memcpy(batch_->first_session_text.data(), piece.data(), batch_->first_session_length);
+  batch_->first_session_piece = number;
+}
+
+void EventScanner::restart(std::int64_t base_line) {
+  batch_->base_line = base_line;
+  batch_->count = 0;
+  batch_->ends_segment = false;
+  batch_->segment_pieces = 0;
+  batch_->ends_text = false;
+  batch_->unended_piece = 0;
+  batch_->first_session_length = 0;
+  batch_->first_session_piece = 0;
+  base_line_ = base_line;
+  next_ = batch_->events.data();
+  end_ = next_ + batch_->events.size();
+}
+
+}  // namespace tavrin

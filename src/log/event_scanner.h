@@ -1,0 +1,119 @@
+// The events of a log: what each line of the five counted kinds holds for
+// the accounting, found piece by piece without any state of the run, and
+// handed on in batches, in the order of the log, through the ordered queue.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "calendar/timestamp.h"
+#include "dostext/piece_reader.h"
+#include "log/line_classifier.h"
+#include "log/ordered_work.h"
+#include "os/byte_source.h"
+
+namespace tavrin {
+
+// One counted line. Time stamps are read but never judged here: a bad one
+// is an error only where the accounting reaches it, not inside a skipped
+// session.
+struct Event {
+  std::uint32_t line;  // pieces from the batch's base line to this one
+  std::uint8_t kind;  // a LineKind from SessionStarted to PacketSent
+  std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use;
+                             // session lines: bytes of the stamp's text kept
+  bool time_read;  // SessionStarted, SessionComplete: `time` holds the stamp
+  // PacketReceivedFrom: its bytes, zeros after them. Session lines: the
+  // first 8 bytes of the stamp's text (the date), for the operator's
+  // messages.
+  std::uint64_t name;
+  union {
+    Timestamp time;  // SessionStarted, SessionComplete with time_read
+    double amount;  // the three packet kinds
+    char stamp_rest[8];  // SessionStarted, SessionComplete without: bytes 8 to 15
+  };
+};
+
+// The events of part of a segment, in the order of the log.
+struct EventBatch {
+  // A batch is 48 KiB; a megabyte of an ordinary log holds 7000 events,
+  // four batches.
+  static constexpr std::size_t k_capacity = 2048;
+  std::int64_t base_line = 0;  // pieces of the segment before the events' count starts
+  std::size_t count = 0;
+  bool ends_segment = false;  // the segment's last batch
+  std::int64_t segment_pieces = 0;  // with ends_segment: the pieces of the segment
+  bool ends_text = false;  // with ends_segment: a 0x1A ended the text in it
+  // With ends_segment: the segment's last piece, where it holds an event
+  // and has no line end; else 0.
+  std::int64_t unended_piece = 0;
+  // The segment's first Session Started piece, where this batch holds it:
+  // held in place, so that a thread that scans needs no memory as it goes.
+  std::array<char, k_piece_length> first_session_text;
+  std::size_t first_session_length = 0;
+  std::int64_t first_session_piece = 0;
+  std::array<Event, k_capacity> events;
+};
+
+// The queue of every reading: a segment is a task, its batches are taken
+// in the order of the log.
+using EventQueue = OrderedBatches<EventBatch>;
+
+// One thread's scanner: reads segment after segment from one source, each
+// from where the source stands to the end of its data.
+class EventScanner {
+ public:
+  // `source` is the whole log, or a SegmentReader that is pointed at one
+  // segment after another.
+  EventScanner(ByteSource& source, std::size_t block_size);
+
+  // Scans the segment the source now holds, task `task`, into the queue;
+  // a segment that cannot be read to its end fails its task there. False
+  // when the queue has stopped: the source is then read no further.
+  bool scan(EventQueue& queue, std::size_t task);
+
+ private:
+  // The source as the piece reader sees it: its data up to the queue's
+  // stop, and the end of the data from then on, so that the reader ends
+  // inside the block it holds.
+  class StoppableSource : public ByteSource {
+   public:
+    explicit StoppableSource(ByteSource& source) : source_(source) {}
+    std::size_t read(char* buffer, std::size_t size) override {
+      return stopped ? 0 : source_.read(buffer, size);
+    }
+    bool stopped = false;
+
+   private:
+    ByteSource& source_;
+  };
+
+  // The scan's rare steps, kept out of its loop (the compiler's cold
+  // attribute): with them inlined there, a one-thread reading of the
+  // benchmark's 64 MiB log runs 4 % more instructions (valgrind).
+  //
+  // Hands the full batch in and starts the next at piece `number`; false
+  // when the queue has stopped.
+  [[gnu::cold]] bool next_batch(std::int64_t number);
+  // Keeps the segment's first Session Started piece, `number`, with the batch.
+  [[gnu::cold]] void keep_first_session(std::string_view piece, std::int64_t number);
+  void restart(std::int64_t base_line);
+  // Stores the count of the events recorded.
+  void finish() { batch_->count = static_cast<std::size_t>(next_ - batch_->events.data()); }
+
+  StoppableSource source_;
+  PieceReader pieces_;
+  EventQueue* queue_ = nullptr;
+  std::size_t task_ = 0;
+  EventBatch* batch_ = nullptr;  // the batch being filled; null once the queue has stopped
+  Event* next_ =
+      nullptr;  // where the next event of `batch_` goes; equal to end_ when full or stopped
+  Event* end_ = nullptr;
+  std::int64_t base_line_ = 0;  // `batch_`'s base line
+  bool session_seen_ = false;  // the segment's first Session Started piece is kept
+  std::int64_t last_event_ = 0;  // the piece of the segment's latest event
+  bool last_event_unended_ = false;  // that piece has no line end
+};
+
+}  // namespace tavrin

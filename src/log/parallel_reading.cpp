@@ -1,0 +1,182 @@
+#include "log/parallel_reading.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "log/event_scanner.h"
+
+namespace tavrin {
+
+namespace {
+
+// The most threads that read a stream. A stream is read one block at a
+// time, by one thread at a time, and more threads would only wait their
+// turn. The benchmark target that holds it: its pipe reads in 0.80 of the
+// time of `cat | cat`, within the limit of 1.10 (bench/README.md, "pipe:
+// tavrin / cat | cat").
+constexpr std::size_t k_stream_threads = 4;
+
+// The most memory the batches of events in flight may take. The benchmark
+// targets that hold it: with every CPU, the peak memory is 9 MiB for a log
+// of 1 GiB and of 4 GiB alike, under the limit of 32 MiB (bench/README.md,
+// "peak RSS").
+constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
+
+// Batches per thread, and tasks under way per thread: room for the events
+// of every segment under way, so that a thread seldom waits inside one (a
+// megabyte of an ordinary log is four batches; one of nothing but events
+// eight times as many). The benchmark target that holds them: two threads
+// read in 0.58 of the time one takes, within the limit of 0.60
+// (bench/README.md, "2 CPUs: all threads / one thread").
+constexpr std::size_t k_batches_per_thread = 24;
+constexpr std::size_t k_tasks_per_thread = 2;
+
+// The accounting of the batches due, as the queue takes them.
+EventQueue::Take account_into(SessionAccounting& accounting) {
+  return [&accounting](EventBatch& batch) { return accounting.take(batch); };
+}
+
+// The whole log as one segment, on this thread: front to back, once. Its
+// one task is always the one due, which takes each batch as it hands it in.
+// A file that ends before the size it had when opened fails there.
+void read_whole(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
+  SizeCheckedSource checked(file);
+  EventScanner scanner(checked, reading.block_size);
+  EventQueue queue(0, 1, 1, account_into(accounting));
+  queue.set_task_count(1);
+  scanner.scan(queue, 0);
+  queue.finish();
+}
+
+// What one thread reads segments with, made before it takes one, so that a
+// thread that finds too little memory for it leaves its share to others.
+struct SegmentScanner {
+  SegmentReader reader;
+  EventScanner scanner;
+  SegmentScanner(TextSegments& segments, const LogReading& reading)
+      : scanner(reader, reading.block_size) {
+    segments.prepare(reader);
+  }
+};
+
+// One thread's part of a cut log: segment after segment, until there is
+// none left or the queue stops, calling `after_each()` after each.
+template <typename AfterEach>
+void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& own,
+                   AfterEach&& after_each) {
+  try {
+    std::size_t task = 0;
+    while (segments.next(own.reader, task)) {
+      if (!own.scanner.scan(queue, task)) return;
+      after_each();
+    }
+    queue.set_task_count(segments.count());
+  } catch (...) {
+    // Nothing of the log: the accounting stops.
+    queue.abandon(std::current_exception());
+  }
+}
+
+// A helper thread; without the memory for its reader it takes no segment.
+void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading) {
+  std::unique_ptr<SegmentScanner> own;
+  try {
+    own = std::make_unique<SegmentScanner>(segments, reading);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  scan_segments(segments, queue, *own, [] {});
+}
+
+// The queue for `threads` threads, or, where memory is short for it, the
+// one for this thread alone, which `threads` then says; std::bad_alloc when
+// even that cannot be made.
+std::unique_ptr<EventQueue> make_queue(std::size_t& threads, SessionAccounting& accounting) {
+  for (;;) {
+    const std::size_t batch_limit =
+        std::min(k_batches_per_thread * threads, k_batch_memory / sizeof(EventBatch));
+    const std::size_t window =
+        std::max<std::size_t>(1, std::min(k_tasks_per_thread * threads, batch_limit / 6));
+    try {
+      return std::make_unique<EventQueue>(0, window, batch_limit, account_into(accounting));
+    } catch (const std::bad_alloc&) {
+      if (threads == 1) throw;
+      threads = 1;
+    }
+  }
+}
+
+// The segments of a cut log, read by up to `threads` threads, this one
+// among them with `own`; where memory runs short, fewer do the work, down
+// to this thread alone. A stream shows how big it is only as it is read:
+// this thread reads its first blocks alone, and the others join once
+// `threads_from` bytes have come.
+void read_cut(TextSegments& segments, bool stream, std::size_t threads, const LogReading& reading,
+              SegmentScanner& own, SessionAccounting& accounting) {
+  const std::unique_ptr<EventQueue> made = make_queue(threads, accounting);
+  EventQueue& queue = *made;
+  if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
+  std::vector<std::thread> helpers;
+  struct Join {
+    EventQueue& queue;
+    std::vector<std::thread>& helpers;
+    ~Join() {
+      queue.stop();
+      for (std::thread& helper : helpers) helper.join();
+    }
+  } join{queue, helpers};
+  bool helped = false;
+  auto start_helpers = [&] {
+    helped = true;
+    try {
+      helpers.reserve(threads);
+      for (std::size_t i = 1; i < threads; ++i) {
+        helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading));
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: the work is shared among those there are.
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  if (!stream) start_helpers();
+  scan_segments(segments, queue, own, [&] {
+    if (!helped && segments.stream_bytes() >= reading.threads_from) start_helpers();
+  });
+  queue.finish();
+}
+
+}  // namespace
+
+void read_events(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
+  const std::size_t threads = reading.threads;
+  const PositionalSource* positional = file.positional();
+  if (threads <= 1 || (positional != nullptr && positional->size() < reading.threads_from)) {
+    return read_whole(file, reading, accounting);
+  }
+  // Without the memory for the segments and this thread's reader of them,
+  // the log is read whole, as by one thread.
+  std::unique_ptr<TextSegments> cut;
+  std::unique_ptr<SegmentScanner> own;
+  try {
+    cut = std::make_unique<TextSegments>(file, reading.range_size, reading.stream_block);
+    own = std::make_unique<SegmentScanner>(*cut, reading);
+  } catch (const std::bad_alloc&) {
+    own.reset();
+    cut.reset();
+    return read_whole(file, reading, accounting);
+  }
+  TextSegments& segments = *cut;
+  // No more threads than segments; and no more than a stream keeps busy.
+  read_cut(segments, positional == nullptr,
+           positional != nullptr ? std::min(threads, segments.count())
+                                 : std::min(threads, k_stream_threads),
+           reading, *own, accounting);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,200 @@
+#include "log/session_accounting.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "base/fatal_error.h"
+#include "log/line_classifier.h"
+
+namespace tavrin {
+
+// The steps of the accounting, inline: take() runs them for every event.
+
+inline void SessionAccounting::handle(const Event& event) {
+  const auto kind = static_cast<LineKind>(event.kind);
+  if (skipping_) {
+    // The Session Complete line that ends a skip is consumed unread.
+    if (kind == LineKind::SessionComplete) skipping_ = false;
+    // A name of the include or exclude lines met in a session not
+    // counted is still a name the log holds.
+    if (kind == LineKind::PacketReceivedFrom && diagnostics_.names_unmet()) {
+      diagnostics_.name_met(event.name, event.name_length);
+    }
+    return;
+  }
+  counted_line_ = line_number_;
+  switch (kind) {
+    case LineKind::SessionStarted:
+      session_started(event);
+      break;
+    case LineKind::SessionComplete:
+      session_complete(event);
+      break;
+    case LineKind::PacketReceivedFrom:
+      packet_received(event);
+      break;
+    case LineKind::PacketCreated:
+      charge(&NodeRecord::bytes_created, &RunTotals::bytes_created, event.amount);
+      break;
+    case LineKind::PacketSent:
+      charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent, event.amount);
+      break;
+    default:
+      break;
+  }
+}
+
+// Passes over everything up to and including the next Session Complete
+// line, or to the end of the file, whatever the lines in between hold.
+inline void SessionAccounting::skip_to_session_end(SkipCause cause) {
+  skipping_ = true;
+  state_.skip_cause = cause;
+  state_.ended_in_skip = SkipCause::None;  // a skip of this log is no longer the last
+}
+
+// The time stamp of a session line; a bad one ends the run, reported at
+// its line.
+inline Timestamp SessionAccounting::session_time(const Event& event) {
+  char text[16];
+  const std::size_t length = event.name_length;
+  std::memcpy(text, &event.name, 8);
+  if (!event.time_read) {
+    std::memcpy(text + 8, event.stamp_rest, 8);
+    throw FatalError(ErrorCode::InvalidDate, line_number_,
+                     invalid_time_stamp(std::string_view(text, length)));
+  }
+  diagnostics_.check_date(line_number_, std::string_view(text, length));
+  return event.time;
+}
+
+inline void SessionAccounting::session_started(const Event& event) {
+  const Timestamp t = session_time(event);
+  state_.ended_in_skip = SkipCause::None;
+  if (!in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
+  if (state_.session_open)
+    throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
+  state_.session_open = true;
+  state_.session_start_line = line_number_;
+  state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
+  ++totals_.sessions;
+  state_.session_start = t;
+  state_.packet_in_session = false;
+}
+
+// Where the open session started, and its node, for the message of a
+// second start.
+std::string SessionAccounting::open_session() const {
+  const bool other_log = state_.session_start_log + 1 < state_.log_paths.size();
+  const NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
+  return second_session_start(
+      state_.session_start_line,
+      other_log ? std::string_view(state_.log_paths[state_.session_start_log]) : std::string_view(),
+      state_.packet_in_session ? std::string_view(node.name) : std::string_view());
+}
+
+inline void SessionAccounting::session_complete(const Event& event) {
+  const Timestamp t = session_time(event);
+  if (!state_.session_open) {
+    const SkipCause skipped = state_.ended_in_skip;
+    if (skipped == SkipCause::None)
+      throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
+    throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
+                     end_after_uncounted_session(skipped == SkipCause::OutOfRange));
+  }
+  state_.ended_in_skip = SkipCause::None;
+  // Durations are 32-bit two's-complement sums: a completion stamped
+  // before its start lowers the connect time.
+  const auto duration =
+      static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
+  NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
+  node.connect_seconds =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
+  totals_.connect_seconds =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
+  state_.session_open = false;
+  if (!state_.packet_in_session) {
+    diagnostics_.session_without_packet(line_number_,
+                                        node.empty() ? std::string_view() : node.name);
+  }
+  if (static_cast<std::int32_t>(duration) < 0) {
+    diagnostics_.negative_connect_time(line_number_, static_cast<std::int32_t>(duration));
+  }
+}
+
+inline void SessionAccounting::packet_received(const Event& event) {
+  const int slot = node_slot(event);
+  if (slot < 0) {
+    // Only a counted session is taken back off the count, so the session
+    // count never falls below zero.
+    if (state_.session_open) --totals_.sessions;
+    state_.session_open = false;
+    return skip_to_session_end(SkipCause::FilteredNode);
+  }
+  state_.current_node = slot;
+  state_.packet_in_session = true;
+  NodeRecord& node = table_[static_cast<std::size_t>(slot)];
+  ++node.times_on;
+  node.bytes_received += event.amount;
+  totals_.bytes_received += event.amount;
+}
+
+inline void SessionAccounting::charge(double NodeRecord::*node_field,
+                                      double RunTotals::*total_field, double amount) {
+  table_[static_cast<std::size_t>(state_.current_node)].*node_field += amount;
+  totals_.*total_field += amount;
+}
+
+// The slot of the node a packet-received line names, found or added, or
+// -1 when the lists filter the node out. A name met before in the run is
+// found in the table's index by its bytes, without asking the lists or the
+// table again.
+inline int SessionAccounting::node_slot(const Event& event) {
+  NameIndex& names = table_.names();
+  const int place = names.find(event.name, event.name_length);
+  if (place != NameIndex::k_not_met) return place;  // a slot, or k_filtered_out
+  if (diagnostics_.names_unmet()) diagnostics_.name_met(event.name, event.name_length);
+  const std::string_view name(reinterpret_cast<const char*>(&event.name), event.name_length);
+  if (!node_selected(config_, name)) {
+    names.set(event.name, event.name_length, NameIndex::k_filtered_out);
+    return -1;
+  }
+  return find_or_add_node(table_, name, line_number_);
+}
+
+bool SessionAccounting::take(const EventBatch& batch) {
+  const std::int64_t base = line_base_ + batch.base_line;
+  events_ += batch.count;
+  for (std::size_t i = 0; i < batch.count; ++i) {
+    const Event& event = batch.events[i];
+    line_number_ = base + event.line;
+    // The log's first Session Started line is the first of its segment,
+    // kept with the batch that holds it; taken when its turn comes, so
+    // that an error before it leaves it untaken whatever the threads.
+    if (!first_session_taken_ &&
+        event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+      first_session_taken_ = true;
+      state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
+      state_.first_session_line_number = line_number_;
+    }
+    handle(event);
+  }
+  // Only a segment with pieces holds the log's last line.
+  if (batch.ends_segment && batch.segment_pieces != 0) {
+    const std::int64_t unended = batch.unended_piece == 0 ? 0 : line_base_ + batch.unended_piece;
+    unended_line_ = unended != 0 && unended == counted_line_ ? unended : 0;
+  }
+  if (batch.ends_segment) {
+    line_base_ += batch.segment_pieces;
+    line_number_ = line_base_;
+    text_ended_ = batch.ends_text;
+  }
+  return !text_ended_;
+}
+
+void SessionAccounting::end_of_log() {
+  if (skipping_) state_.ended_in_skip = state_.skip_cause;
+  state_.events_in_log = events_;
+  if (unended_line_ != 0) diagnostics_.unended_last_line(unended_line_);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,97 @@
+// The session accounting: the events of the run's logs, in the order of
+// each log, against the state of the run. Everything here depends on what
+// came before.
+//
+// A session is opened by a Session Started line inside the date range and
+// closed by the next Session Complete line, whose time stamp gives the
+// connect time. Connect time and the created and sent bytes go to the node
+// of the most recent accepted packet-received line, so a session that spans
+// two log files is still accounted as one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calendar/timestamp.h"
+#include "config/run_config.h"
+#include "driver/diagnostics.h"
+#include "log/event_scanner.h"
+#include "log/node_table.h"
+
+namespace tavrin {
+
+// Why the accounting passes over the rest of a session.
+enum class SkipCause { None, OutOfRange, FilteredNode };
+
+// The sessions of the run: one for the whole run, never reset between log
+// files.
+struct SessionState {
+  bool session_open = false;  // a counted session has started and not completed
+  int current_node = 0;  // slot charged with connect time and created and sent bytes
+  Timestamp session_start = 0;  // start of the open session
+
+  // For the operator's warnings and messages only; nothing counted
+  // depends on them.
+  bool packet_in_session = false;  // a packet was received in the open session
+  SkipCause skip_cause = SkipCause::None;  // why the latest skip began
+  // The log before ended inside a skip, and no session line of this log
+  // has been read yet: a Session Complete line now most likely ends the
+  // session skipped.
+  SkipCause ended_in_skip = SkipCause::None;
+  // Where the open session started: its line, in the log `session_start_log`
+  // (counted from 0 in the order of `log_paths`).
+  std::int64_t session_start_line = 0;
+  std::size_t session_start_log = 0;
+  std::vector<std::string> log_paths;  // the logs of the run so far, the one being read last
+
+  // What the log just read held, set by each reading.
+  std::uint64_t events_in_log = 0;  // session and packet lines, counted or not
+  std::string first_session_line;  // its first Session Started line; empty when none
+  std::int64_t first_session_line_number = 0;
+};
+
+// The accounting of one log. The names of the packet lines are looked up
+// in the table's name index, which keeps for the run where each name goes;
+// the include and exclude lists must not change once the logs are read.
+class SessionAccounting {
+ public:
+  SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
+                    SessionState& state, Diagnostics& diagnostics)
+      : config_(config), table_(table), totals_(totals), state_(state), diagnostics_(diagnostics) {}
+
+  // Takes the log's next batch of events. Throws FatalError, with the line
+  // number, where the log breaks the rules; false once a 0x1A byte has
+  // ended the text: nothing after it counts.
+  bool take(const EventBatch& batch);
+
+  // The log has been read to its end.
+  void end_of_log();
+
+ private:
+  void handle(const Event& event);
+  void skip_to_session_end(SkipCause cause);
+  Timestamp session_time(const Event& event);
+  void session_started(const Event& event);
+  std::string open_session() const;
+  void session_complete(const Event& event);
+  void packet_received(const Event& event);
+  void charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount);
+  int node_slot(const Event& event);
+
+  const RunConfig& config_;
+  NodeTable& table_;
+  RunTotals& totals_;
+  SessionState& state_;
+  Diagnostics& diagnostics_;
+  std::int64_t line_number_ = 0;  // pieces read from this file, up to the event at hand
+  std::int64_t line_base_ = 0;  // pieces of the segments already taken
+  bool skipping_ = false;  // inside a session that is not counted
+  bool text_ended_ = false;
+  std::uint64_t events_ = 0;  // of this log
+  bool first_session_taken_ = false;
+  std::int64_t counted_line_ = 0;  // the line of the latest event counted
+  std::int64_t unended_line_ = 0;  // a last line without a line end, counted; else 0
+};
+
+}  // namespace tavrin
