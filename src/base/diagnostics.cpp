@@ -1,11 +1,10 @@
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "calendar/timestamp.h"
 
 namespace tavrin {
 
@@ -46,67 +45,6 @@ void Diagnostics::first_of_kind(Seen& seen, std::string_view path, std::int64_t 
   seen.path = path;
   seen.line = line;
   seen.message = std::move(message);
-}
-
-void Diagnostics::year_before_1970(std::int64_t line, std::string_view date,
-                                   std::string_view written) {
-  note(WarningKind::YearBefore1970, line, [&] {
-    return "year " + std::string(date.substr(6, 2)) + " of " + printable(written) +
-           " is read as 1970 (two-digit years run from 70 to 99)";
-  });
-}
-
-void Diagnostics::check_day(std::int64_t line, std::string_view date, std::string_view written) {
-  auto field = [&](std::size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
-  const int month = field(0);
-  const int day = field(3);
-  int year = field(6);
-  if (year < 70) year = 70;
-  int days = 31;
-  if (month == 4 || month == 6 || month == 9 || month == 11) days = 30;
-  if (month == 2) days = is_leap_year(year) ? 29 : 28;
-  if (day <= days || month < 1 || month > 12) return;
-  note(WarningKind::DateNotInCalendar, line, [&] {
-    // Read as the days past the month's end into the next month.
-    int next_month = month + 1;
-    int next_year = year;
-    if (next_month == 13) {
-      next_month = 1;
-      ++next_year;
-    }
-    auto two = [](int n) {
-      return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
-    };
-    return printable(written) + " is not a date in the calendar (" + two(month) + "/" + two(days) +
-           " is the last day of its month); it is read as " + two(next_month) + "/" +
-           two(day - days) + "/" + two(next_year % 100);
-  });
-}
-void Diagnostics::session_without_packet(std::int64_t line, std::string_view node) {
-  note(WarningKind::SessionWithoutPacket, line, [&] {
-    const std::string charged =
-        node.empty() ? "the node of the run's first packet, none having come yet"
-                     : printable(node) + ", the node of the last packet received";
-    return "session with no packet received: its connect time and the bytes sent in it went to " +
-           charged;
-  });
-}
-
-void Diagnostics::negative_connect_time(std::int64_t line, std::int32_t seconds) {
-  note(WarningKind::NegativeConnectTime, line, [&] {
-    const std::int64_t minutes = -static_cast<std::int64_t>(seconds) / 60;
-    return "session completed " + std::to_string(minutes) +
-           (minutes == 1 ? " minute" : " minutes") +
-           " before it started; the negative time is added to the connect time";
-  });
-}
-
-void Diagnostics::unended_last_line(std::int64_t line) {
-  note(WarningKind::UnendedLastLine, line, [&] {
-    return std::string(
-        "the log's last line has no line end: the log may have been cut off while it was "
-        "written, and the amount or time of the line that is counted may be cut");
-  });
 }
 
 void Diagnostics::forget_listed_names() {

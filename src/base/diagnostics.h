@@ -8,11 +8,11 @@
 // the include and exclude lines that no log held.
 //
 // The readers and the driver note what they find here as they go, each in
-// its own words (config/config_warnings.h, driver/run_warnings.h); the
-// driver prints the warnings once, at the end of the run, on standard
-// error: one line per kind that was seen, naming the first place it was
-// seen and how many more there were. Warnings change neither the report
-// nor the exit status.
+// its own words (calendar/date_warnings.h, config/config_warnings.h,
+// log/log_messages.h, driver/run_warnings.h); the driver prints the
+// warnings once, at the end of the run, on standard error: one line per
+// kind that was seen, naming the first place it was seen and how many more
+// there were. Warnings change neither the report nor the exit status.
 #pragma once
 
 #include <array>
@@ -60,32 +60,6 @@ class Diagnostics {
     if (seen.count++ == 0) first_of_kind(seen, path, line, message());
   }
 
-  // `date` holds a date that was read, MM/DD/YY with the year's two digits
-  // at columns 6 and 7; a year from 00 to 69 is read as 70, and is noted.
-  // `written` is the date as the messages quote it: its 8 bytes where empty.
-  void check_year(std::int64_t line, std::string_view date, std::string_view written = {}) {
-    if (date.size() >= 8 && date[6] < '7') {
-      year_before_1970(line, date.substr(0, 8), written.empty() ? date.substr(0, 8) : written);
-    }
-  }
-  // The same, and a day its month does not have (04/31, 02/29 of a year
-  // that is not a leap year), which is read as the first of the next month.
-  void check_date(std::int64_t line, std::string_view date, std::string_view written = {}) {
-    check_year(line, date, written);
-    // Days up to 28 are in every month: the usual case costs one test.
-    if (date.size() >= 8 && (date[3] > '2' || (date[3] == '2' && date[4] == '9'))) {
-      check_day(line, date.substr(0, 8), written.empty() ? date.substr(0, 8) : written);
-    }
-  }
-  // A session completed without a packet received in it; its connect time
-  // went to `node`, or, where `node` is empty, to the node of the run's
-  // first packet, none having come yet.
-  void session_without_packet(std::int64_t line, std::string_view node);
-  // A session completed `seconds` (a negative count) after it started.
-  void negative_connect_time(std::int64_t line, std::int32_t seconds);
-  // The log's last line, `line`, has no line end and holds a counted event.
-  void unended_last_line(std::int64_t line);
-
   // The names of the include and exclude lines, to find out which no log
   // holds. A configuration reading forgets those of readings before.
   struct ListedName {
@@ -113,7 +87,9 @@ class Diagnostics {
     }
   }
 
-  std::uint64_t count(WarningKind kind) const { return seen_[static_cast<std::size_t>(kind)].count; }
+  std::uint64_t count(WarningKind kind) const {
+    return seen_[static_cast<std::size_t>(kind)].count;
+  }
   // The warnings, one line each with its line feed, in the order their
   // kinds were first seen; empty when there is none.
   std::string text() const;
@@ -128,8 +104,6 @@ class Diagnostics {
   };
 
   void first_of_kind(Seen& seen, std::string_view path, std::int64_t line, std::string message);
-  void year_before_1970(std::int64_t line, std::string_view date, std::string_view written);
-  void check_day(std::int64_t line, std::string_view date, std::string_view written);
 
   static constexpr std::size_t k_kinds = static_cast<std::size_t>(WarningKind::ListedNameUnmet) + 1;
   std::array<Seen, k_kinds> seen_{};

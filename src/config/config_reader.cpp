@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/fatal_error.h"
+#include "calendar/date_warnings.h"
 #include "config/config_warnings.h"
 #include "log/line_classifier.h"
 
@@ -257,7 +258,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
         }
         const std::string_view value = from_equals(line).substr(1);
         const std::string_view written = without_line_end(value);
-        diagnostics.check_date(line_number, value, written);
+        check_date(diagnostics, line_number, value, written);
         check_length(line, line_number, key_word(kind), value.substr(0, 8), diagnostics);
         break;
       }

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "config/run_config.h"
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "dostext/piece_reader.h"
 
 namespace tavrin {

@@ -1,5 +1,5 @@
 // What the configuration reader warns of, in its own words, for the run's
-// warnings (driver/diagnostics.h): lines that look like keys but are read
+// warnings (base/diagnostics.h): lines that look like keys but are read
 // as comments, values longer than what is read of them, dollar amounts
 // that are not plain numbers, and names of the include and exclude lines
 // that no log held.
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace tavrin {
 

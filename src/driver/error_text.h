@@ -21,7 +21,7 @@ inline constexpr char k_bel = '\x07';
 // The end of a run at `error`.
 struct RunEnding {
   std::string out;  // for standard output: the code's message, then the BEL byte
-  std::string err;  // for standard error: the error's line (diagnostic_line)
+  std::string err;  // for standard error: "tavrin: FILE:LINE: what happened", a line
   int status;
 };
 RunEnding ending_of(const FatalError& error);

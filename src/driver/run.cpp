@@ -13,7 +13,7 @@
 #include "config/config_warnings.h"
 #include "config/run_config.h"
 #include "driver/command_line.h"
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "base/fatal_error.h"
 #include "driver/error_text.h"
 #include "driver/progress.h"

@@ -1,12 +1,12 @@
 // What the driver warns of about the logs of a run, in its own words, for
-// the run's warnings (driver/diagnostics.h): a log with nothing counted in
+// the run's warnings (base/diagnostics.h): a log with nothing counted in
 // it, a log read twice, and a session still open when the last log ends.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace tavrin {
 

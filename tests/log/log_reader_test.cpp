@@ -649,15 +649,15 @@ TEST(ReadLog, SessionEndAfterAnUncountedSessionSaysWhy) {
       {"filtered node", {started("10:00") + received("GAMMA", "9"), complete("10:30")}, filtered},
       {"a log without session lines between",
        {started("23:00", 9), "x\n", complete("00:10")}, range},
-      {"no skip", {k_standard_session, complete("11:00")}, ""},
+      {"no skip", {k_standard_session, complete("11:00")}, own},
       {"a session of this log came first",
-       {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")}, ""},
+       {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")}, own},
       {"an out-of-range start of this log came first",
-       {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")}, ""},
+       {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")}, own},
       {"a filtered packet of this log came first",
-       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")}, ""},
+       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")}, own},
       {"the skip ended in its own log",
-       {started("23:00", 9) + complete("23:10", 9), complete("10:00")}, ""},
+       {started("23:00", 9) + complete("23:10", 9), complete("10:00")}, own},
   };
   for (const Case& c : cases) {
     Log log;
