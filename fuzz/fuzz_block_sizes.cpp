@@ -124,8 +124,9 @@ struct ConfigResult {
 void read_config_with(ConfigResult& result, std::string_view text, std::size_t block_size,
                       std::size_t chunk) {
   tavrin::MemorySource file(text, chunk);
+  tavrin::Diagnostics diagnostics;
   try {
-    tavrin::read_configuration(file, result.config, block_size);
+    tavrin::read_configuration(file, result.config, diagnostics, block_size);
   } catch (const tavrin::FatalError& error) {
     result.failure = Failure{error.code(), error.line_number()};
   }
@@ -148,7 +149,8 @@ tavrin::RunConfig filtering_config() {
   tavrin::MemorySource file(
       "begindate=01/01/92\nenddate=12/31/92\ninclude=ALPHA\ninclude=BETA42\ninclude=HUB1\n"
       "include=\nexclude=HUB1\n");
-  tavrin::read_configuration(file, config);
+  tavrin::Diagnostics diagnostics;
+  tavrin::read_configuration(file, config, diagnostics);
   return config;
 }
 

@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = input.rest();
 
   tavrin::RunConfig config;
+  tavrin::Diagnostics diagnostics;
   const bool earlier = (flags & 1) != 0;
   if (earlier) {
     tavrin::MemorySource first(
         "begindate=01/01/92\nenddate=12/31/92\ninclude=alpha\nexclude=beta\ndollars=250\n");
-    tavrin::read_configuration(first, config);
+    tavrin::read_configuration(first, config, diagnostics);
   }
 
   tavrin::MemorySource file(text, chunk);
-  tavrin::Diagnostics diagnostics;
   diagnostics.begin_file("fuzz.cfg");
   try {
     tavrin::read_configuration(file, config, diagnostics);

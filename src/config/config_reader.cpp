@@ -7,6 +7,8 @@
 
 #include "base/ascii.h"
 #include "base/fatal_error.h"
+#include "calendar/date_warnings.h"
+#include "config/config_warnings.h"
 #include "log/line_classifier.h"
 
 namespace tavrin {
@@ -15,9 +17,6 @@ namespace {
 
 constexpr Timestamp k_day_end = 86399;
 constexpr double k_dollars_limit = 100000.0;
-
-constexpr std::array<std::string_view, 5> k_keys = {"begindate=", "enddate=", "include=",
-                                                    "exclude=", "dollars="};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -59,6 +58,14 @@ std::string_view without_line_end(std::string_view line) {
   return line;
 }
 
+// The word of the key whose lines are of `kind`: "begindate", say.
+std::string_view key_word(LineKind kind) {
+  for (const ConfigKey& key : k_config_keys) {
+    if (key.kind == kind) return key.word();
+  }
+  return {};
+}
+
 // The text of a key line from its '='.
 std::string_view from_equals(std::string_view line) { return line.substr(line.find('=')); }
 
@@ -84,7 +91,7 @@ void check_length(std::string_view line, std::int64_t line_number, std::string_v
   // after a blank is taken for a remark ("enddate=01/31/92 end of month").
   if (dropped.find_first_not_of(" \t\x1A") == std::string_view::npos) return;
   if (is_blank(dropped[0]) || is_blank(written[7])) return;
-  diagnostics.value_cut(line_number, key, without_line_end(written), read, dropped);
+  note_value_cut(diagnostics, line_number, key, without_line_end(written), read, dropped);
 }
 
 }  // namespace
@@ -152,8 +159,8 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
   const int allowed = split ? 1 : separator == Separator::Blank ? 1 : 2;
   std::optional<MeantKey> best;
   int best_off = allowed + 1;
-  for (const std::string_view key : k_keys) {
-    const std::string_view key_word = key.substr(0, key.size() - 1);  // without its '='
+  for (const ConfigKey& key : k_config_keys) {
+    const std::string_view key_word = key.word();
     int off = letters_off(word, key_word);
     if (off == 0 && !dressed) return std::nullopt;
     // The front of a key word, as in "Begin = 3/2/92", with an '=' or a ':'.
@@ -164,7 +171,7 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
     if (off < best_off) {
       best_off = off;
       const std::size_t written_end = separator == Separator::Blank ? without_line_end(line).size() : i + 1;
-      best = MeantKey{key, line.substr(0, written_end), after_mark};
+      best = MeantKey{key.text, line.substr(0, written_end), after_mark};
     }
   }
   return best;
@@ -251,9 +258,8 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
         }
         const std::string_view value = from_equals(line).substr(1);
         const std::string_view written = without_line_end(value);
-        diagnostics.check_date(line_number, value, written);
-        check_length(line, line_number, begin ? "begindate" : "enddate", value.substr(0, 8),
-                     diagnostics);
+        check_date(diagnostics, line_number, value, written);
+        check_length(line, line_number, key_word(kind), value.substr(0, 8), diagnostics);
         break;
       }
       case LineKind::IncludeKey:
@@ -267,12 +273,10 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
           config.exclude_on = true;
           node_list_append(config.exclude_list, name);
         }
-        check_length(line, line_number, include ? "include" : "exclude", name, diagnostics);
+        check_length(line, line_number, key_word(kind), name, diagnostics);
         // As the list holds it: letters upper-cased.
         std::string listed = name;
-        for (char& c : listed) {
-          if (is_lower(c)) c = static_cast<char>(c - 'a' + 'A');
-        }
+        for (char& c : listed) c = to_upper(c);
         diagnostics.listed_name(line_number, include, listed);
         break;
       }
@@ -288,15 +292,15 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
                                "\" is 100000 or more; the amount must stay below 100000");
         }
         if (!is_plain_amount(text)) {
-          diagnostics.dollars_not_plain(line_number, written, config.dollars);
+          note_dollars_not_plain(diagnostics, line_number, written, config.dollars);
         } else {
-          check_length(line, line_number, "dollars", text, diagnostics);
+          check_length(line, line_number, key_word(kind), text, diagnostics);
         }
         break;
       }
       case LineKind::Other:
         if (const std::optional<MeantKey> meant = key_meant_by(line)) {
-          diagnostics.almost_a_key(line_number, meant->written, meant->key, meant->after_mark);
+          note_almost_a_key(diagnostics, line_number, meant->written, meant->key, meant->after_mark);
         }
         break;
       default:
@@ -308,11 +312,6 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
                      "the end date " + date_text(config.end) + " is before the begin date " +
                          date_text(config.begin));
   }
-}
-
-void read_configuration(ByteSource& file, RunConfig& config, std::size_t block_size) {
-  Diagnostics dropped;
-  read_configuration(file, config, dropped, block_size);
 }
 
 }  // namespace tavrin

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "config/run_config.h"
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "dostext/piece_reader.h"
 
 namespace tavrin {
@@ -24,9 +24,6 @@ namespace tavrin {
 // keys but are read as comments, dollar amounts that are not plain numbers
 // and years before 1970.
 void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagnostics,
-                        std::size_t block_size = k_default_block_size);
-// The same, its warnings dropped.
-void read_configuration(ByteSource& file, RunConfig& config,
                         std::size_t block_size = k_default_block_size);
 
 // A line that is not a key line but was almost surely meant as one: a key

@@ -36,4 +36,10 @@ int exit_status(ErrorCode code) {
   return static_cast<int>(code);
 }
 
+RunEnding ending_of(const FatalError& error) {
+  return {error_text(error.code(), error.line_number()) + k_bel,
+          diagnostic_prefix(error.path(), error.line_number()) + error.what_happened() + "\n",
+          exit_status(error.code())};
+}
+
 }  // namespace tavrin

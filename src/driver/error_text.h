@@ -1,5 +1,5 @@
-// What the run driver prints for the error that ends a run, and the status
-// it ends with.
+// What the run prints for the error that ends it, and the status it ends
+// with: every text of an ending is put together here.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,13 @@ std::string error_text(ErrorCode code, std::int64_t line_number);
 int exit_status(ErrorCode code);
 
 inline constexpr char k_bel = '\x07';
+
+// The end of a run at `error`.
+struct RunEnding {
+  std::string out;  // for standard output: the code's message, then the BEL byte
+  std::string err;  // for standard error: "tavrin: FILE:LINE: what happened", a line
+  int status;
+};
+RunEnding ending_of(const FatalError& error);
 
 }  // namespace tavrin

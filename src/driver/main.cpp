@@ -7,7 +7,10 @@
 #include "driver/run.h"
 #include "driver/thread_count.h"
 #include "os/cpu_count.h"
-#include "os/system.h"
+#include "os/disk_files.h"
+#include "os/local_time.h"
+#include "os/process.h"
+#include "os/stream_sink.h"
 #include "os/terminal.h"
 
 int main(int argc, char** argv) {

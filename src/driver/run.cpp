@@ -10,12 +10,14 @@
 #include <utility>
 
 #include "config/config_reader.h"
+#include "config/config_warnings.h"
 #include "config/run_config.h"
 #include "driver/command_line.h"
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "base/fatal_error.h"
 #include "driver/error_text.h"
 #include "driver/progress.h"
+#include "driver/run_warnings.h"
 #include "driver/usage_text.h"
 #include "report/activity_report.h"
 #include "report/csv_report.h"
@@ -102,12 +104,11 @@ struct RunState {
 };
 
 // What a file is to the run: the error that ends it when the file cannot
-// be opened or read, the file's name in that error's message, and the
-// message for an empty path.
+// be opened or read, and the file's name in that error's message.
 struct FileRole {
   ErrorCode failure;
   std::string_view name;
-  std::string_view no_path;
+  std::string_view empty_path_message;  // what happened, when the argument names no path
 };
 
 constexpr FileRole k_config_file{
@@ -115,19 +116,31 @@ constexpr FileRole k_config_file{
     "no configuration file named: write its path right after the letter, as in /chub.cfg"};
 constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file"};
 
-FatalError file_error(const FileRole& role, const std::string& path, std::string_view verb,
-                      std::string_view reason, std::string_view hint = {}) {
-  FatalError error(role.failure, 0,
-                   std::string(verb) + " " + std::string(role.name) + ": " + std::string(reason) +
-                       std::string(hint));
-  error.set_path(path);
-  return error;
+// The errors of the files the run reads, all made here. A file that cannot
+// be opened, or fails part way through its reading, ends the run after the
+// usage text with the role's failure; `place` is its path, or the argument
+// that named none. An error a reader found in a file is raised on with the
+// file's path: the reader, which reads bytes, knows only the line.
+[[noreturn]] void file_failure(Platform& platform, const FileRole& role, std::string_view verb,
+                               std::string place, std::string_view reason) {
+  print_usage(platform.out);
+  throw FatalError(role.failure, 0,
+                   std::string(verb) + " " + std::string(role.name) + ": " + std::string(reason),
+                   std::move(place));
+}
+
+[[noreturn]] void empty_path_failure(Platform& platform, const FileRole& role,
+                                     std::string argument) {
+  print_usage(platform.out);
+  throw FatalError(role.failure, 0, std::string(role.empty_path_message), std::move(argument));
+}
+
+[[noreturn]] void error_in_file(const FatalError& found, std::string path) {
+  throw FatalError(found.code(), found.line_number(), found.what_happened(), std::move(path));
 }
 
 // Hands the file at `path`, open, to `reader`. Warnings and errors found
-// while reading are placed in that file. A reading that fails part way ends
-// the run as a file that cannot be opened does: usage text, then the role's
-// failure.
+// while reading are placed in that file.
 template <typename Reader>
 void read_opened(Platform& platform, RunState& state, ByteSource& file, const std::string& path,
                  const FileRole& role, Reader&& reader) {
@@ -135,23 +148,19 @@ void read_opened(Platform& platform, RunState& state, ByteSource& file, const st
   try {
     reader(file);
   } catch (const ReadFailure& failure) {
-    print_usage(platform.out);
-    throw file_error(role, path, "cannot read", failure.what());
+    file_failure(platform, role, "cannot read", path, failure.what());
   } catch (const std::bad_alloc&) {
     // Not even one thread had the memory to read the file; what it took is
     // free again for the message.
-    print_usage(platform.out);
-    throw file_error(role, path, "cannot read", "out of memory");
-  } catch (FatalError& error) {
-    error.set_path(path);
-    throw;
+    file_failure(platform, role, "cannot read", path, "out of memory");
+  } catch (const FatalError& error) {
+    error_in_file(error, path);
   }
 }
 
-// Opens the file at `path` and hands it to `reader`; a file that cannot be
-// opened ends the run after the usage text. `argument` is the command-line
-// argument that gave the path; `hint` ends the message of a file that
-// cannot be opened.
+// Opens the file at `path` and hands it to `reader`. `argument` is the
+// command-line argument that gave the path; `hint` ends the message of a
+// file that cannot be opened.
 template <typename Reader>
 void read_file(Platform& platform, RunState& state, const std::string& path,
                const std::string& argument, const FileRole& role, Reader&& reader,
@@ -159,13 +168,8 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
   std::string reason;
   std::unique_ptr<ByteSource> file = platform.files.open(path, reason);
   if (file == nullptr) {
-    print_usage(platform.out);
-    if (path.empty()) {
-      FatalError error(role.failure, 0, std::string(role.no_path));
-      error.set_path(argument);
-      throw error;
-    }
-    throw file_error(role, path, "cannot open", reason, hint);
+    if (path.empty()) empty_path_failure(platform, role, argument);
+    file_failure(platform, role, "cannot open", path, reason + std::string(hint));
   }
   read_opened(platform, state, *file, path, role, reader);
 }
@@ -175,10 +179,7 @@ template <typename Reader>
 void read_standard_input(Platform& platform, RunState& state, Reader&& reader) {
   std::string reason;
   std::unique_ptr<ByteSource> file = platform.files.open_standard_input(reason);
-  if (file == nullptr) {
-    print_usage(platform.out);
-    throw file_error(k_log_file, k_standard_input, "cannot open", reason);
-  }
+  if (file == nullptr) file_failure(platform, k_log_file, "cannot open", k_standard_input, reason);
   read_opened(platform, state, *file, k_standard_input, k_log_file, reader);
 }
 
@@ -193,7 +194,7 @@ FatalError invalid_option(Platform& platform, const std::string& argument) {
     relative = platform.files.relative_path(argument);
     if (!relative.empty() && (relative[0] == '/' || relative[0] == '-')) relative = "./" + relative;
   }
-  if (platform.files.names_file(argument)) {
+  if (platform.files.file_exists(argument)) {
     // After "--" a lone "-" is standard input, not the file of that name.
     what += "; to read it as a log, name it after \"--\", as in: tavrin -- " +
             (argument == "-" ? "./-" : argument);
@@ -202,9 +203,7 @@ FatalError invalid_option(Platform& platform, const std::string& argument) {
     what += " (the one-letter option is /c, with a configuration file's path right after the letter;"
             " tavrin --help lists the others)";
   }
-  FatalError error(ErrorCode::InvalidOption, 0, what);
-  error.set_path(argument);
-  return error;
+  return FatalError(ErrorCode::InvalidOption, 0, what, argument);
 }
 
 // How the path of a /c option that cannot be opened was taken from it.
@@ -213,7 +212,7 @@ std::string config_path_hint(Platform& platform, const std::string& argument) {
   // argument without its first character names a file.
   if (argument.size() <= 2) return {};
   const std::string after_dash = argument.substr(1);
-  if (!platform.files.names_file(after_dash)) return {};
+  if (!platform.files.file_exists(after_dash)) return {};
   return "; the path starts right after the letter, so " + argument + " names " + argument.substr(2) +
          "; for " + after_dash + " write " + argument.substr(0, 2) + after_dash;
 }
@@ -225,17 +224,17 @@ void after_log(RunState& state, const std::string& path, const FirstBytes& file)
   const SessionState& sessions = state.sessions;
   // A log that held nothing, a second reading of standard input among them,
   // adds nothing to the report, twice or not.
-  if (sessions.events_in_log == 0) return diagnostics.log_without_events(file.start());
+  if (sessions.events_in_log == 0) return note_log_without_events(diagnostics, file.start());
   if (const std::optional<FileIdentity> identity = file.identity()) {
     const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
-    if (!added) return diagnostics.same_file_twice(at->second);
+    if (!added) return note_same_file_twice(diagnostics, at->second);
   }
   if (sessions.first_session_line.empty()) return;
   const auto [at, added] = state.logs.first_lines.try_emplace(
       sessions.first_session_line, LogsSeen::FirstLine{path, sessions.first_session_line_number});
   if (!added) {
-    diagnostics.same_first_session_line(sessions.first_session_line_number, at->second.path,
-                                        at->second.line);
+    note_same_first_session_line(diagnostics, sessions.first_session_line_number,
+                                 at->second.path, at->second.line);
   }
 }
 
@@ -245,12 +244,12 @@ void end_of_logs(RunState& state) {
   const SessionState& sessions = state.sessions;
   if (sessions.session_open) {
     const NodeRecord& node = state.table[static_cast<std::size_t>(sessions.current_node)];
-    state.diagnostics.session_open_at_end(sessions.log_paths[sessions.session_start_log],
-                                          sessions.session_start_line,
-                                          sessions.packet_in_session ? std::string_view(node.name)
-                                                                   : std::string_view());
+    note_session_open_at_end(state.diagnostics, sessions.log_paths[sessions.session_start_log],
+                             sessions.session_start_line,
+                             sessions.packet_in_session ? std::string_view(node.name)
+                                                        : std::string_view());
   }
-  if (!sessions.log_paths.empty()) state.diagnostics.end_of_logs();
+  if (!sessions.log_paths.empty()) note_listed_names_unmet(state.diagnostics);
 }
 
 // The end of a run at an invalid option, in the option pass: its message
@@ -259,9 +258,7 @@ void end_of_logs(RunState& state) {
   platform.out.write("Invalid option: " + *argument.text + "\n\n");
   print_usage(platform.out);
   if (argument.role == ArgumentRole::Option) throw invalid_option(platform, *argument.text);
-  FatalError error(ErrorCode::InvalidOption, 0, argument.problem);
-  error.set_path(*argument.text);
-  throw error;
+  throw FatalError(ErrorCode::InvalidOption, 0, argument.problem, *argument.text);
 }
 
 bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
@@ -271,7 +268,8 @@ bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
 int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunState& state) {
   if (line.named == 0) {
     print_usage(out);
-    throw FatalError(ErrorCode::NoArguments);
+    throw FatalError(ErrorCode::NoArguments, 0,
+                     "no arguments: name the log files to read (and a configuration file with /c)");
   }
   std::optional<Progress> progress;
   if (shows_progress(line.settings.progress, platform.surroundings)) {
@@ -362,14 +360,16 @@ RuleStyle chosen_rules(const RunSettings& settings, const Surroundings& surround
   return style;
 }
 
-// `what` could not be written: its line, and status 5.
+// `what` could not be written: its line, and status 5. Standard output is
+// what failed, so nothing more is written to it.
 int write_failed(Sink& out, Sink& err, const std::string& what) {
   const std::string reason = out.failure();
-  FatalError error(ErrorCode::WriteFailed, 0,
-                   reason.empty() ? "cannot write " + what : "cannot write " + what + ": " + reason);
-  error.set_path("standard output");
-  err.write(diagnostic_line(error));
-  return exit_status(ErrorCode::WriteFailed);
+  const RunEnding ending = ending_of(
+      FatalError(ErrorCode::WriteFailed, 0,
+                 reason.empty() ? "cannot write " + what : "cannot write " + what + ": " + reason,
+                 "standard output"));
+  err.write(ending.err);
+  return ending.status;
 }
 
 }  // namespace
@@ -400,10 +400,10 @@ int run(std::span<const std::string> arguments, Platform& platform) {
   try {
     status = run_sequence(line, platform, out, state);
   } catch (const FatalError& error) {
-    out.write(error_text(error.code(), error.line_number()));
-    out.write(std::string_view(&k_bel, 1));
-    status = exit_status(error.code());
-    error_line = diagnostic_line(error);
+    const RunEnding ending = ending_of(error);
+    out.write(ending.out);
+    status = ending.status;
+    error_line = ending.err;
   }
   const bool written = out.flush();
 

@@ -17,7 +17,7 @@
 
 #include "os/local_time.h"
 #include "os/output.h"
-#include "os/system.h"
+#include "os/disk_files.h"
 
 namespace tavrin {
 

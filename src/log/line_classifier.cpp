@@ -41,19 +41,6 @@ constexpr std::array<Keyword, 16> k_keywords = {{
 // The first five keywords are the events a log reading counts.
 constexpr std::size_t k_event_count = 5;
 
-struct Key {
-  std::string_view text;  // lower case; matched with A to Z folded
-  LineKind kind;
-};
-
-constexpr std::array<Key, 5> k_keys = {{
-    {"begindate=", LineKind::BeginDateKey},
-    {"enddate=", LineKind::EndDateKey},
-    {"include=", LineKind::IncludeKey},
-    {"exclude=", LineKind::ExcludeKey},
-    {"dollars=", LineKind::DollarsKey},
-}};
-
 // The marks of a set of keywords: byte pairs (a keyword's first byte and
 // another of its bytes `offset` places on) such that each keyword of the
 // set starts with one of them. The piece reader marks where the event
@@ -231,7 +218,7 @@ LineKind classify_line(std::string_view line) {
   const std::size_t best = first_keyword(line, k_keyword_marks, k_keywords.size());
   if (best < k_keywords.size()) return k_keywords[best].kind;
 
-  for (const Key& key : k_keys) {
+  for (const ConfigKey& key : k_config_keys) {
     if (starts_with_key(line, key.text)) return key.kind;
   }
   return LineKind::Other;

@@ -6,6 +6,7 @@
 // earlier one, and a key line holding a log keyword is a log line.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "dostext/piece_reader.h"
@@ -37,6 +38,23 @@ enum class LineKind : int {
   DollarsKey = 105,
   Other = 999,
 };
+
+// A configuration key, which counts at the first column of a line in any
+// letter case.
+struct ConfigKey {
+  std::string_view text;  // its word and '=', in lower case: "begindate=", say
+  LineKind kind;
+  constexpr std::string_view word() const { return text.substr(0, text.size() - 1); }
+};
+
+// The configuration keys, in the order classify_line tests them.
+inline constexpr std::array<ConfigKey, 5> k_config_keys = {{
+    {"begindate=", LineKind::BeginDateKey},
+    {"enddate=", LineKind::EndDateKey},
+    {"include=", LineKind::IncludeKey},
+    {"exclude=", LineKind::ExcludeKey},
+    {"dollars=", LineKind::DollarsKey},
+}};
 
 // `line` is a piece as the readers hold it, its line feed included.
 LineKind classify_line(std::string_view line);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/run_config.h"
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "log/node_table.h"
 #include "log/parallel_reading.h"
 #include "log/session_accounting.h"

@@ -1,6 +1,7 @@
 #include "log/node_table.h"
 
 #include "base/fatal_error.h"
+#include "log/log_messages.h"
 
 namespace tavrin {
 

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "base/fatal_error.h"
+#include "calendar/date_warnings.h"
 #include "log/line_classifier.h"
+#include "log/log_messages.h"
 
 namespace tavrin {
 
@@ -63,7 +65,7 @@ inline Timestamp SessionAccounting::session_time(const Event& event) {
     throw FatalError(ErrorCode::InvalidDate, line_number_,
                      invalid_time_stamp(std::string_view(text, length)));
   }
-  diagnostics_.check_date(line_number_, std::string_view(text, length));
+  check_date(diagnostics_, line_number_, std::string_view(text, length));
   return event.time;
 }
 
@@ -97,7 +99,7 @@ inline void SessionAccounting::session_complete(const Event& event) {
   if (!state_.session_open) {
     const SkipCause skipped = state_.ended_in_skip;
     if (skipped == SkipCause::None)
-      throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_);
+      throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_, session_end_before_start());
     throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
                      end_after_uncounted_session(skipped == SkipCause::OutOfRange));
   }
@@ -113,11 +115,11 @@ inline void SessionAccounting::session_complete(const Event& event) {
       static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
   state_.session_open = false;
   if (!state_.packet_in_session) {
-    diagnostics_.session_without_packet(line_number_,
-                                        node.empty() ? std::string_view() : node.name);
+    note_session_without_packet(diagnostics_, line_number_,
+                                node.empty() ? std::string_view() : node.name);
   }
   if (static_cast<std::int32_t>(duration) < 0) {
-    diagnostics_.negative_connect_time(line_number_, static_cast<std::int32_t>(duration));
+    note_negative_connect_time(diagnostics_, line_number_, static_cast<std::int32_t>(duration));
   }
 }
 
@@ -194,7 +196,7 @@ bool SessionAccounting::take(const EventBatch& batch) {
 void SessionAccounting::end_of_log() {
   if (skipping_) state_.ended_in_skip = state_.skip_cause;
   state_.events_in_log = events_;
-  if (unended_line_ != 0) diagnostics_.unended_last_line(unended_line_);
+  if (unended_line_ != 0) note_unended_last_line(diagnostics_, unended_line_);
 }
 
 }  // namespace tavrin

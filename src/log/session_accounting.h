@@ -15,7 +15,7 @@
 
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "log/event_scanner.h"
 #include "log/node_table.h"
 

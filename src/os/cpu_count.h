@@ -1,4 +1,5 @@
-// The number of CPUs the program may run on.
+// The number of CPUs the program may run on. One form per system
+// (cpu_count_posix.cpp, cpu_count_windows.cpp).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// A local date and time of day, as the report's title shows it.
+// A local date and time of day, as the report's title shows it. One form
+// of the clock per system (local_time_posix.cpp, local_time_windows.cpp).
 #pragma once
 
 namespace tavrin {
@@ -10,5 +11,7 @@ struct LocalTime {
   int day = 1;
   int year = 70;  // years since 1900
 };
+
+LocalTime local_time_now();
 
 }  // namespace tavrin

@@ -7,14 +7,19 @@
 
 namespace tavrin {
 
+// The bytes the report's rule lines are drawn with: code page 437's double
+// and single horizontal lines.
+inline constexpr char k_double_rule = '\xCD';
+inline constexpr char k_single_rule = '\xC4';
+
 class Sink {
  public:
   virtual ~Sink() = default;
   virtual void write(std::string_view text) = 0;
-  // A run of a rule line's bytes (0xCD, 0xC4), without its line end. Only
-  // the rules come this way, so that a sink that shows text on a terminal
-  // can draw them in the terminal's characters and leave every other byte
-  // alone; any other sink writes them as they are.
+  // A run of a rule line's bytes (k_double_rule, k_single_rule), without
+  // its line end. Only the rules come this way, so that a sink that shows
+  // text on a terminal can draw them in the terminal's characters and leave
+  // every other byte alone; any other sink writes them as they are.
   virtual void write_rule(std::string_view rule) { write(rule); }
   // Delivers everything written so far. False when any write has failed.
   virtual bool flush() = 0;

@@ -1,7 +1,7 @@
 // The buffering of StreamSink, the same on every system; the system's own
-// forms (system_posix.cpp, system_windows.cpp) make it, draw its rules and
-// drain its buffer.
-#include "os/system.h"
+// forms (stream_sink_posix.cpp, stream_sink_windows.cpp) make it, draw its
+// rules and drain its buffer.
+#include "os/stream_sink.h"
 
 namespace tavrin {
 

@@ -1,18 +1,15 @@
 #include "os/terminal.h"
 
+#include "base/ascii.h"
+
 namespace tavrin {
 
 namespace {
 
-constexpr char k_double_rule = '\xCD';
-constexpr char k_single_rule = '\xC4';
-
 bool same_letters(std::string_view text, std::string_view lower_case) {
   if (text.size() != lower_case.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != lower_case[i]) return false;
+    if (to_lower(text[i]) != lower_case[i]) return false;
   }
   return true;
 }

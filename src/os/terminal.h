@@ -1,5 +1,6 @@
 // What a terminal is sent. The report's rules are the code page 437 bytes
-// 0xCD (double) and 0xC4 (single). A terminal whose character set is UTF-8
+// 0xCD (double) and 0xC4 (single), k_double_rule and k_single_rule of
+// os/output.h. A terminal whose character set is UTF-8
 // gets them as the box-drawing characters U+2550 and U+2500 in UTF-8, and a
 // Windows console gets the same characters through its wide-character call.
 // A file, a pipe and any other terminal get the bytes as they are. Only the

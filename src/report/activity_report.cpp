@@ -12,8 +12,6 @@ namespace tavrin {
 namespace {
 
 constexpr std::size_t k_rule_length = 75;
-constexpr char k_double_rule = '\xCD';
-constexpr char k_single_rule = '\xC4';
 constexpr std::size_t k_field = 22;
 
 void print_rule(Sink& out, char rule) {

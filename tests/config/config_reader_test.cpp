@@ -26,7 +26,8 @@ std::string list_of(std::initializer_list<std::string_view> entries) {
 
 void read(RunConfig& config, std::string_view file) {
   MemorySource source(file);
-  read_configuration(source, config);
+  Diagnostics diagnostics;
+  read_configuration(source, config, diagnostics);
 }
 
 RunConfig read(std::string_view file) {
@@ -377,7 +378,8 @@ TEST(ReadConfiguration, ShortUnevenReadsReadLikeOneWholeRead) {
                                       << testing::PrintToString(pattern));
       UnevenSource source(file, pattern);
       RunConfig config;
-      read_configuration(source, config, block);
+      Diagnostics diagnostics;
+      read_configuration(source, config, diagnostics, block);
       expect_settings(config);
     }
   }

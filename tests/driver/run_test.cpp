@@ -35,7 +35,7 @@ class FakeFiles : public FileOpener {
   // Standard input, when there is one.
   std::optional<std::string> standard_input;
 
-  bool names_file(const std::string& path) override { return contents.count(path) != 0; }
+  bool file_exists(const std::string& path) override { return contents.count(path) != 0; }
   // Paths as the current directory sees them; none given: the system's
   // form cannot tell.
   std::map<std::string, std::string> relative;

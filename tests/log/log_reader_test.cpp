@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/config_reader.h"
+#include "config/config_warnings.h"
 #include "log/line_fields.h"
 #include "base/fatal_error.h"
 #include "os/failing_source.h"
@@ -648,15 +649,15 @@ TEST(ReadLog, SessionEndAfterAnUncountedSessionSaysWhy) {
       {"filtered node", {started("10:00") + received("GAMMA", "9"), complete("10:30")}, filtered},
       {"a log without session lines between",
        {started("23:00", 9), "x\n", complete("00:10")}, range},
-      {"no skip", {k_standard_session, complete("11:00")}, ""},
+      {"no skip", {k_standard_session, complete("11:00")}, own},
       {"a session of this log came first",
-       {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")}, ""},
+       {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")}, own},
       {"an out-of-range start of this log came first",
-       {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")}, ""},
+       {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")}, own},
       {"a filtered packet of this log came first",
-       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")}, ""},
+       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")}, own},
       {"the skip ended in its own log",
-       {started("23:00", 9) + complete("23:10", 9), complete("10:00")}, ""},
+       {started("23:00", 9) + complete("23:10", 9), complete("10:00")}, own},
   };
   for (const Case& c : cases) {
     Log log;
@@ -1108,7 +1109,7 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
                 static_cast<int>(log.state.ended_in_skip),
                 static_cast<unsigned long long>(log.state.events_in_log),
                 static_cast<long long>(log.state.first_session_line_number));
-  diagnostics.end_of_logs();
+  note_listed_names_unmet(diagnostics);
   return describe(log) + state + log.state.first_session_line + "\n" + diagnostics.text() + ended;
 }
 
@@ -1332,7 +1333,8 @@ TEST(ReadLogWithThreads, EndToEndLogsReadAlikeCutAnyWay) {
       for (const fs::path& path : configs) {
         const std::string text = read_file(path);
         MemorySource source(text);
-        read_configuration(source, own);
+        Diagnostics diagnostics;
+        read_configuration(source, own, diagnostics);
       }
     } catch (const std::exception&) {
       own = RunConfig{};

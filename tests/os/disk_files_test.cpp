@@ -1,4 +1,4 @@
-#include "os/system.h"
+#include "os/disk_files.h"
 
 #include <gtest/gtest.h>
 
@@ -115,9 +115,9 @@ TEST(DiskFiles, NamesAFileButNotADirectory) {
   const ScratchPath directory(u8"system-test-named-dir");
   fs::create_directory(directory.path());
   DiskFiles files;
-  EXPECT_TRUE(files.names_file(file.name()));
-  EXPECT_FALSE(files.names_file(directory.name()));
-  EXPECT_FALSE(files.names_file("system-test-named-missing.log"));
+  EXPECT_TRUE(files.file_exists(file.name()));
+  EXPECT_FALSE(files.file_exists(directory.name()));
+  EXPECT_FALSE(files.file_exists("system-test-named-missing.log"));
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "base/diagnostics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/fatal_error.h"
+
+namespace tavrin {
+
+namespace {
+
+// What the "(and N more such ...)" of a kind counts.
+std::string_view counted_as(WarningKind kind, bool one) {
+  switch (kind) {
+    case WarningKind::AlmostAKey:
+    case WarningKind::ValueCut:
+    case WarningKind::DollarsNotPlain:
+    case WarningKind::UnendedLastLine:
+      return one ? "line" : "lines";
+    case WarningKind::YearBefore1970:
+    case WarningKind::DateNotInCalendar:
+      return one ? "date" : "dates";
+    case WarningKind::SessionWithoutPacket:
+    case WarningKind::NegativeConnectTime:
+    case WarningKind::SessionOpenAtEnd:
+      return one ? "session" : "sessions";
+    case WarningKind::LogWithoutEvents:
+    case WarningKind::SameFileTwice:
+    case WarningKind::SameFirstSessionLine:
+      return one ? "log" : "logs";
+    case WarningKind::ListedNameUnmet:
+      return one ? "name" : "names";
+  }
+  return {};
+}
+
+}  // namespace
+
+void Diagnostics::begin_file(std::string_view path) { path_ = path; }
+
+void Diagnostics::first_of_kind(Seen& seen, std::string_view path, std::int64_t line,
+                                std::string message) {
+  seen.order = kinds_seen_++;
+  seen.path = path;
+  seen.line = line;
+  seen.message = std::move(message);
+}
+
+void Diagnostics::forget_listed_names() {
+  listed_.clear();
+  unmet_ = 0;
+}
+
+void Diagnostics::listed_name(std::int64_t line, bool include, std::string_view name) {
+  ListedName listed;
+  listed.length = name.size();
+  if (name.size() <= 8) std::memcpy(&listed.bytes, name.data(), name.size());
+  listed.include = include;
+  listed.text = name;
+  listed.path = path_;
+  listed.line = line;
+  listed_.push_back(std::move(listed));
+  ++unmet_;
+}
+
+std::string Diagnostics::text() const {
+  std::vector<std::size_t> kinds;
+  for (std::size_t k = 0; k < k_kinds; ++k) {
+    if (seen_[k].count != 0) kinds.push_back(k);
+  }
+  std::sort(kinds.begin(), kinds.end(),
+            [this](std::size_t a, std::size_t b) { return seen_[a].order < seen_[b].order; });
+
+  std::string text;
+  for (const std::size_t k : kinds) {
+    const Seen& seen = seen_[k];
+    text += diagnostic_prefix(seen.path, seen.line) + "warning: " + seen.message;
+    if (seen.count > 1) {
+      const std::uint64_t more = seen.count - 1;
+      text += " (and " + std::to_string(more) + " more such " +
+              std::string(counted_as(static_cast<WarningKind>(k), more == 1)) + ")";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace tavrin

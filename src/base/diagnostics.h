@@ -1,0 +1,116 @@
+// Warnings about input that is read by the rules but is almost surely not
+// what the operator meant: a line that looks like a configuration key but
+// is read as a comment, a value longer than what is read of it, a dollar
+// amount that is not a plain number, a year before 1970, a date that is not
+// in the calendar, a session without a packet, a negative connect time; a
+// log with nothing counted in it, a log cut off inside a counted line, a
+// session still open when the last log ends, a log read twice, and names of
+// the include and exclude lines that no log held.
+//
+// The readers and the driver note what they find here as they go, each in
+// its own words (calendar/date_warnings.h, config/config_warnings.h,
+// log/log_messages.h, driver/run_warnings.h); the driver prints the
+// warnings once, at the end of the run, on standard error: one line per
+// kind that was seen, naming the first place it was seen and how many more
+// there were. Warnings change neither the report nor the exit status.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrin {
+
+enum class WarningKind : std::size_t {
+  AlmostAKey,
+  ValueCut,
+  DollarsNotPlain,
+  YearBefore1970,
+  DateNotInCalendar,
+  SessionWithoutPacket,
+  NegativeConnectTime,
+  LogWithoutEvents,
+  UnendedLastLine,
+  SessionOpenAtEnd,
+  SameFileTwice,
+  SameFirstSessionLine,
+  ListedNameUnmet,  // the last: the count of kinds follows from it
+};
+
+class Diagnostics {
+ public:
+  // The file that the line numbers of the warnings that follow count in.
+  void begin_file(std::string_view path);
+  const std::string& file() const { return path_; }
+
+  // Counts a warning of `kind` at `line` of the file being read (0: the
+  // file as a whole); `message()` gives its words, and is called only for
+  // the first of its kind, whose place and words are kept.
+  template <typename Message>
+  void note(WarningKind kind, std::int64_t line, Message&& message) {
+    note_at(kind, path_, line, message);
+  }
+  // The same, at `line` of the file `path`.
+  template <typename Message>
+  void note_at(WarningKind kind, std::string_view path, std::int64_t line, Message&& message) {
+    Seen& seen = seen_[static_cast<std::size_t>(kind)];
+    if (seen.count++ == 0) first_of_kind(seen, path, line, message());
+  }
+
+  // The names of the include and exclude lines, to find out which no log
+  // holds. A configuration reading forgets those of readings before.
+  struct ListedName {
+    std::uint64_t bytes = 0;  // the name's bytes, zeros after them
+    std::size_t length = 0;  // more than 8: a name no log can hold
+    bool include = false;  // from an include line, else an exclude line
+    bool met = false;
+    std::string text;
+    std::string path;
+    std::int64_t line = 0;
+  };
+  void forget_listed_names();
+  void listed_name(std::int64_t line, bool include, std::string_view name);
+  const std::vector<ListedName>& listed_names() const { return listed_; }
+  // Whether some listed name has not been met in a log yet.
+  bool names_unmet() const { return unmet_ != 0; }
+  std::size_t unmet_count() const { return unmet_; }
+  // A node name met in a log: `bytes` its bytes, zeros after them.
+  void name_met(std::uint64_t bytes, std::size_t length) {
+    for (ListedName& listed : listed_) {
+      if (!listed.met && listed.bytes == bytes && listed.length == length) {
+        listed.met = true;
+        --unmet_;
+      }
+    }
+  }
+
+  std::uint64_t count(WarningKind kind) const {
+    return seen_[static_cast<std::size_t>(kind)].count;
+  }
+  // The warnings, one line each with its line feed, in the order their
+  // kinds were first seen; empty when there is none.
+  std::string text() const;
+
+ private:
+  struct Seen {
+    std::uint64_t count = 0;
+    std::uint64_t order = 0;  // when the first one was seen, counted over all kinds
+    std::string path;
+    std::int64_t line = 0;
+    std::string message;
+  };
+
+  void first_of_kind(Seen& seen, std::string_view path, std::int64_t line, std::string message);
+
+  static constexpr std::size_t k_kinds = static_cast<std::size_t>(WarningKind::ListedNameUnmet) + 1;
+  std::array<Seen, k_kinds> seen_{};
+  std::uint64_t kinds_seen_ = 0;
+  std::string path_;
+  std::vector<ListedName> listed_;
+  std::size_t unmet_ = 0;  // listed names not met
+};
+
+}  // namespace tavrin

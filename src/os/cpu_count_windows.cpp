@@ -1,0 +1,22 @@
+// The CPU count on Windows: the process's affinity mask.
+#include "os/cpu_count.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <thread>
+
+#include "os/windows_api.h"
+
+namespace tavrin {
+
+std::size_t usable_cpus() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(process)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace tavrin

@@ -1,0 +1,51 @@
+// The files of a POSIX system.
+#include "os/disk_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "os/file_source_posix.h"
+
+namespace tavrin {
+
+std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  return posix_file_source(fd, false, reason);
+}
+
+// A copy of descriptor 0, so that closing the source leaves standard input
+// open; it shares the position, so a pipe or a terminal is read on from
+// where it stands.
+std::unique_ptr<ByteSource> DiskFiles::open_standard_input(std::string& reason) {
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  return posix_file_source(fd, true, reason);
+}
+
+bool DiskFiles::file_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string DiskFiles::relative_path(const std::string& path) {
+  // By the names alone: a link is not followed to where it points.
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return {};
+  return std::filesystem::absolute(path, error)
+      .lexically_normal()
+      .lexically_relative(here)
+      .string();
+}
+
+}  // namespace tavrin
