@@ -112,7 +112,8 @@ bool PieceReader::fill() {
   if (const void* cr = std::memchr(fresh, '\r', n)) {
     const auto before = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
     std::memcpy(spare_.data(), buffer_.data(), before);
-    const std::size_t rest = copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
+    const std::size_t rest =
+        copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
     buffer_.swap(spare_);
     end_ = before + rest;
   } else {
