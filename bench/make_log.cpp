@@ -27,17 +27,17 @@
 // through to a report. Every line is shorter than 80 characters, before the
 // padding of nolf and long.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,9 +75,10 @@ std::vector<Day> make_calendar() {
       const int length = k_month_length[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
       for (int day = 1; day <= length; ++day) {
         Day d{};
-        const char text[9] = {static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '/',
-                              static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10),   '/',
-                              static_cast<char>('0' + year / 10),  static_cast<char>('0' + year % 10),  '\0'};
+        const char text[9] = {
+            static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '/',
+            static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10),   '/',
+            static_cast<char>('0' + year / 10),  static_cast<char>('0' + year % 10),  '\0'};
         std::memcpy(d.text, text, 8);
         days.push_back(d);
       }
@@ -89,15 +90,16 @@ std::vector<Day> make_calendar() {
 // Distinct names of letters and digits, 3 to 8 characters.
 std::vector<std::string> make_names(std::size_t count, Random& random) {
   static constexpr std::string_view k_stems[] = {
-      "ALPHA",  "BETA",   "CEDAR",  "DUNMORE", "EASTSIDE", "FALCON", "GRANITE", "HARBOR",
-      "IRON",   "JUNCTN", "KESTREL", "LAKE",   "MAPLE",    "NORTH",  "OAK",     "PINE",
-      "QUARRY", "RIVER",  "SUMMIT", "TIMBER",  "UPLAND",   "VALLEY", "WEST",    "YARROW"};
+      "ALPHA",  "BETA",   "CEDAR",   "DUNMORE", "EASTSIDE", "FALCON", "GRANITE", "HARBOR",
+      "IRON",   "JUNCTN", "KESTREL", "LAKE",    "MAPLE",    "NORTH",  "OAK",     "PINE",
+      "QUARRY", "RIVER",  "SUMMIT",  "TIMBER",  "UPLAND",   "VALLEY", "WEST",    "YARROW"};
   std::set<std::string> seen;
   std::vector<std::string> names;
   while (names.size() < count) {
     std::string name(k_stems[random.next() % std::size(k_stems)]);
     const auto digits = random.between(0, 3);
-    for (std::uint32_t k = 0; k < digits; ++k) name += static_cast<char>('0' + random.between(0, 9));
+    for (std::uint32_t k = 0; k < digits; ++k)
+      name += static_cast<char>('0' + random.between(0, 9));
     if (name.size() > 8) name.resize(8);
     if (seen.insert(name).second) names.push_back(name);
   }
@@ -273,7 +275,8 @@ class Generator {
     out_.text(" at ");
     out_.number(baud[random_.next() % 4]);
     out_.text(" baud");
-    static constexpr std::string_view k_links[] = {", ARQ/V42bis", ", ARQ/MNP5", ", no error control", ", ARQ/V42"};
+    static constexpr std::string_view k_links[] = {", ARQ/V42bis", ", ARQ/MNP5",
+                                                   ", no error control", ", ARQ/V42"};
     out_.text(k_links[random_.next() % std::size(k_links)]);
     out_.end_line();
 
@@ -400,8 +403,8 @@ class Generator {
   // A conference number and its name.
   void conference() {
     static constexpr std::string_view k_conferences[] = {
-        "General", "Sysops", "Astronomy", "Ham Radio", "Genealogy", "Programming",
-        "For Sale", "Weather", "Chess", "Gardening", "Medical", "Fishing",
+        "General",  "Sysops",  "Astronomy", "Ham Radio", "Genealogy", "Programming",
+        "For Sale", "Weather", "Chess",     "Gardening", "Medical",   "Fishing",
     };
     const auto number = random_.between(1, 40);
     out_.number(number);
@@ -412,14 +415,10 @@ class Generator {
 
   void chatter_text() {
     static constexpr std::string_view k_chatter[] = {
-        "Carrier detected, negotiating protocol",
-        "Transfer rate 1650 cps, 0 errors",
-        "Waiting for caller to answer the prompt",
-        "Disk space check passed, 41 MB free",
-        "Mail door closed by remote operator",
-        "Line noise, block resent",
-        "Archive verified, CRC matches",
-        "Remote operator paged the hub",
+        "Carrier detected, negotiating protocol",  "Transfer rate 1650 cps, 0 errors",
+        "Waiting for caller to answer the prompt", "Disk space check passed, 41 MB free",
+        "Mail door closed by remote operator",     "Line noise, block resent",
+        "Archive verified, CRC matches",           "Remote operator paged the hub",
     };
     out_.text(k_chatter[random_.next() % std::size(k_chatter)]);
   }
@@ -439,7 +438,7 @@ class Generator {
   std::vector<std::string> names_;
   std::vector<Day> calendar_;
   std::uint64_t clock_ = 0;  // start of the next session's slot, in 1/65536 minutes
-  std::uint64_t step_ = 1;   // slot length, in 1/65536 minutes
+  std::uint64_t step_ = 1;  // slot length, in 1/65536 minutes
   std::size_t visited_ = 0;
   std::uint64_t packet_number_ = 0;
 };
@@ -460,10 +459,11 @@ bool parse_size(const char* text, std::uint64_t& size) {
 }
 
 int usage() {
-  std::fputs("usage: make_log SIZE NODES lf|crlf|nolf|long SEED OUTPUT\n"
-             "  SIZE   bytes of text, with an optional K, M or G suffix\n"
-             "  NODES  distinct node names, 1 to 200\n",
-             stderr);
+  std::fputs(
+      "usage: make_log SIZE NODES lf|crlf|nolf|long SEED OUTPUT\n"
+      "  SIZE   bytes of text, with an optional K, M or G suffix\n"
+      "  NODES  distinct node names, 1 to 200\n",
+      stderr);
   return 2;
 }
 

@@ -20,11 +20,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/fatal_error.h"
 #include "config/config_reader.h"
 #include "config/run_config.h"
-#include "base/fatal_error.h"
-#include "fuzz_support.h"
 #include "dostext/piece_reader.h"
+#include "fuzz_support.h"
 #include "log/log_reader.h"
 #include "log/node_table.h"
 
@@ -189,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_log_with(large, text, config, tavrin::k_default_block_size, whole);
   compare_logs(small, large);
 
-  static constexpr std::size_t k_range_sizes[16] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 79, 80, 81, 100, 160, 1000, 4096};
+  static constexpr std::size_t k_range_sizes[16] = {1,  2,  3,  5,  8,   13,  21,   34,
+                                                    55, 79, 80, 81, 100, 160, 1000, 4096};
   tavrin::LogReading reading;
   reading.block_size = small_block;
   reading.threads = 1 + (third & 7);

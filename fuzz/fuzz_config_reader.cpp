@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/fatal_error.h"
 #include "config/config_reader.h"
 #include "config/run_config.h"
-#include "base/fatal_error.h"
-#include "fuzz_support.h"
 #include "dostext/piece_reader.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(holds_key(text, "begindate=") || holds_key(text, "enddate="),
             "a bad date needs a date line");
     }
-    if (error.code() == ErrorCode::DollarsTooLarge) check(holds_key(text, "dollars="), "error 10 needs a dollars line");
+    if (error.code() == ErrorCode::DollarsTooLarge)
+      check(holds_key(text, "dollars="), "error 10 needs a dollars line");
     return 0;
   }
 

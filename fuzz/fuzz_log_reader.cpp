@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "config/run_config.h"
 #include "base/fatal_error.h"
-#include "fuzz_support.h"
+#include "config/run_config.h"
 #include "dostext/piece_reader.h"
+#include "fuzz_support.h"
 #include "log/log_reader.h"
 #include "log/node_table.h"
 
@@ -75,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   tavrin::fuzz::check_diagnostics(diagnostics.text(), false);
   tavrin::fuzz::check_table(table, totals);
-  check(state.current_node >= 0 && static_cast<std::size_t>(state.current_node) <= table.size() &&
-            (state.current_node == 0 || static_cast<std::size_t>(state.current_node) < table.size()),
-        "the current node is slot 0 or a named slot");
+  check(
+      state.current_node >= 0 && static_cast<std::size_t>(state.current_node) <= table.size() &&
+          (state.current_node == 0 || static_cast<std::size_t>(state.current_node) < table.size()),
+      "the current node is slot 0 or a named slot");
   if (&config == &k_filtering_config) {
     for (std::size_t slot = 0; slot < table.size(); ++slot) {
       check(tavrin::node_selected(config, table[slot].name), "only selected nodes get a slot");

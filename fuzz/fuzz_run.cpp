@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "dostext/piece_reader.h"
 #include "driver/run.h"
 #include "fuzz_support.h"
-#include "dostext/piece_reader.h"
 #include "os/output.h"
 
 namespace {
@@ -42,7 +42,8 @@ class MemoryFiles : public tavrin::FileOpener {
 const std::string k_banner = "\nTAVRIN version 1.11\n\n\n";
 
 bool ends_with(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace

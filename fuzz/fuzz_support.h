@@ -57,8 +57,8 @@ inline void check_diagnostics(std::string_view text, bool error) {
     const std::string_view line = text.substr(0, end);
     check(line.substr(0, 8) == "tavrin: ", "a diagnostic starts with the program's name");
     const std::size_t place_end = line.find(": ", 8);
-    last_was_error = place_end == std::string_view::npos ||
-                     line.substr(place_end + 2, 9) != "warning: ";
+    last_was_error =
+        place_end == std::string_view::npos || line.substr(place_end + 2, 9) != "warning: ";
     text.remove_prefix(end + 1);
   }
   check(last_was_error == error, "an error has its line, and a run that ends well has none");

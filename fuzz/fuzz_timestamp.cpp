@@ -32,8 +32,9 @@ std::optional<int> field(std::string_view text, int column) {
 
 std::int64_t civil_days(int year, int month, int day) {
   using namespace std::chrono;
-  const sys_days date = sys_days(std::chrono::year(year) / std::chrono::month(static_cast<unsigned>(month)) / 1) +
-                        days(day - 1);
+  const sys_days date =
+      sys_days(std::chrono::year(year) / std::chrono::month(static_cast<unsigned>(month)) / 1) +
+      days(day - 1);
   return date.time_since_epoch().count();
 }
 
@@ -65,13 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A year before 70 counts as 70; a day past its month's end and hour 24
   // carry over through the arithmetic.
   const int calendar_year = 1900 + (*year >= 70 ? *year : 70);
-  const std::int64_t expected = (civil_days(calendar_year, *month, *day)) * 86400 + *hour * 3600 +
-                                *minute * 60 + *second;
+  const std::int64_t expected =
+      (civil_days(calendar_year, *month, *day)) * 86400 + *hour * 3600 + *minute * 60 + *second;
   check(t == expected, "the time stamp counts seconds since 01/01/70");
   check(t >= 0, "time stamps are never before 1970");
 
   using namespace std::chrono;
-  const year_month_day date{std::chrono::year(calendar_year) / std::chrono::month(static_cast<unsigned>(*month)) /
+  const year_month_day date{std::chrono::year(calendar_year) /
+                            std::chrono::month(static_cast<unsigned>(*month)) /
                             std::chrono::day(static_cast<unsigned>(*day))};
   if (date.ok() && *year >= 70) {
     const bool next_day = *hour == 24;

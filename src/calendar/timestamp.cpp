@@ -18,14 +18,16 @@ constexpr bool leap(int years_since_1900) {
 // digits can name; the log reader converts two time stamps per session.
 constexpr auto k_year_days = [] {
   std::array<std::int16_t, 31> days{};
-  for (int i = 1; i < 31; ++i) days[i] = static_cast<std::int16_t>(days[i - 1] + (leap(69 + i) ? 366 : 365));
+  for (int i = 1; i < 31; ++i)
+    days[i] = static_cast<std::int16_t>(days[i - 1] + (leap(69 + i) ? 366 : 365));
   return days;
 }();
 
 // Days of a common year before month i + 1.
 constexpr auto k_month_days = [] {
   std::array<std::int16_t, 13> days{};
-  for (int m = 1; m < 13; ++m) days[m] = static_cast<std::int16_t>(days[m - 1] + k_month_length[m - 1]);
+  for (int m = 1; m < 13; ++m)
+    days[m] = static_cast<std::int16_t>(days[m - 1] + k_month_length[m - 1]);
   return days;
 }();
 

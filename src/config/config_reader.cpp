@@ -152,7 +152,8 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
     return std::nullopt;
   }
 
-  const bool dressed = after_mark || leading_blanks || gap || split || separator != Separator::Equals;
+  const bool dressed =
+      after_mark || leading_blanks || gap || split || separator != Separator::Equals;
   // A word off a key by two needs an '=' or a ':' after it; by one, a
   // blank will do too; the key word itself counts only when something
   // about the line is not a key's: without, the line is the key itself.
@@ -170,7 +171,8 @@ std::optional<MeantKey> key_meant_by(std::string_view line) {
     }
     if (off < best_off) {
       best_off = off;
-      const std::size_t written_end = separator == Separator::Blank ? without_line_end(line).size() : i + 1;
+      const std::size_t written_end =
+          separator == Separator::Blank ? without_line_end(line).size() : i + 1;
       best = MeantKey{key.text, line.substr(0, written_end), after_mark};
     }
   }
@@ -300,7 +302,8 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
       }
       case LineKind::Other:
         if (const std::optional<MeantKey> meant = key_meant_by(line)) {
-          note_almost_a_key(diagnostics, line_number, meant->written, meant->key, meant->after_mark);
+          note_almost_a_key(diagnostics, line_number, meant->written, meant->key,
+                            meant->after_mark);
         }
         break;
       default:

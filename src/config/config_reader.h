@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/run_config.h"
 #include "base/diagnostics.h"
+#include "config/run_config.h"
 #include "dostext/piece_reader.h"
 
 namespace tavrin {

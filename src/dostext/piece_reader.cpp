@@ -123,7 +123,8 @@ bool PieceReader::fill() {
     met_cr_ = true;
     const auto before = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
     std::memcpy(spare_.data(), buffer_.data(), before);
-    const std::size_t rest = copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
+    const std::size_t rest =
+        copy_without_cr(buffer_.data() + before + 1, fresh + n, spare_.data() + before);
     buffer_.swap(spare_);
     end_ = before + rest;
   } else {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "os/byte_source.h"
 #include "dostext/scan_kernels.h"
+#include "os/byte_source.h"
 
 namespace tavrin {
 
@@ -23,7 +23,7 @@ inline constexpr std::size_t k_default_block_size = 64 * 1024;  // small enough 
 
 // The marked positions of one piece: bit i of the 80 is position i.
 struct PieceMarks {
-  std::uint64_t low = 0;   // positions 0 to 63
+  std::uint64_t low = 0;  // positions 0 to 63
   std::uint64_t high = 0;  // positions 64 to 79
   bool any() const { return (low | high) != 0; }
 };
@@ -127,10 +127,10 @@ class PieceReader {
   std::vector<char> buffer_;
   std::vector<char> spare_;  // the other half of CR removal
   std::vector<std::uint64_t> newline_bits_;  // bit i: buffer_[i] is a line feed
-  std::vector<std::uint64_t> mark_bits_;     // bit i: a pair stands at i
+  std::vector<std::uint64_t> mark_bits_;  // bit i: a pair stands at i
   std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // one past the last byte of text in the buffer
-  bool at_end_ = false;    // the source is exhausted or a 0x1A was met
+  std::size_t end_ = 0;  // one past the last byte of text in the buffer
+  bool at_end_ = false;  // the source is exhausted or a 0x1A was met
   bool met_end_mark_ = false;
   bool met_cr_ = false;  // each block is searched for CRs first, and copied without them
 };

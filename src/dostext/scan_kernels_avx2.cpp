@@ -8,11 +8,11 @@
 
 #if defined(TAVRIN_KERNELS_X86)
 
+#include <immintrin.h>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <immintrin.h>
 #include <utility>
 
 #if defined(__clang__)

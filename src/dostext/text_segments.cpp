@@ -43,7 +43,8 @@ std::size_t SegmentReader::read_positional(char* buffer, std::size_t size) {
     // later starts no line in it.
     while (at_ + 1 < end_) {
       const std::uint64_t left = end_ - 1 - at_;
-      const std::size_t n = read_file(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left)));
+      const std::size_t n =
+          read_file(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left)));
       if (n == 0) break;
       if (const void* newline = std::memchr(buffer, '\n', n)) {
         const auto skip = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer) + 1;
@@ -160,7 +161,8 @@ bool TextSegments::next_block(SegmentReader& reader, std::size_t& index) {
         } else if (const void* mark = std::memchr(block.data() + filled, '\x1A', n)) {
           // The 0x1A goes with the segment, whose reader ends the text there;
           // nothing after it is read.
-          n = static_cast<std::size_t>(static_cast<const char*>(mark) - (block.data() + filled)) + 1;
+          n = static_cast<std::size_t>(static_cast<const char*>(mark) - (block.data() + filled)) +
+              1;
           ended = true;
         }
         filled += n;
@@ -183,7 +185,8 @@ bool TextSegments::next_block(SegmentReader& reader, std::size_t& index) {
     // begins: carriage returns do not count, so they go, and the block is
     // cut after its last whole piece. With fewer than 80 other bytes in
     // it, the block is read on.
-    filled = static_cast<std::size_t>(std::remove(block.data(), block.data() + filled, '\r') - block.data());
+    filled = static_cast<std::size_t>(std::remove(block.data(), block.data() + filled, '\r') -
+                                      block.data());
     cut = filled - filled % k_piece_length;
     if (cut > 0) break;
   }

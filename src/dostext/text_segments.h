@@ -48,10 +48,10 @@ class SegmentReader : public ByteSource {
   friend class TextSegments;
 
   enum class Phase {
-    FindStart,   // looking for the line feed before the range's first line
-    Inside,      // reading the range
+    FindStart,  // looking for the line feed before the range's first line
+    Inside,  // reading the range
     FinishLine,  // reading on to the end of the line the range ends in
-    Held,        // handing out the bytes of `held_`
+    Held,  // handing out the bytes of `held_`
     Done,
   };
 
@@ -64,11 +64,11 @@ class SegmentReader : public ByteSource {
   Phase phase_ = Phase::Done;
   // A range of a text read at any offset.
   const PositionalSource* file_ = nullptr;
-  std::uint64_t end_ = 0;       // one past the range's last byte
-  std::uint64_t at_ = 0;        // the next byte to read
-  std::size_t probe_ = 0;       // bytes asked for by the next read past the range
+  std::uint64_t end_ = 0;  // one past the range's last byte
+  std::uint64_t at_ = 0;  // the next byte to read
+  std::size_t probe_ = 0;  // bytes asked for by the next read past the range
   // A block of a text read front to back.
-  std::vector<char> held_;      // the segment's bytes
+  std::vector<char> held_;  // the segment's bytes
   std::size_t held_size_ = 0;
   std::size_t held_taken_ = 0;  // bytes of `held_` delivered
   std::exception_ptr failure_;  // what stopped the reading, raised after the bytes

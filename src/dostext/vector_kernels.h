@@ -73,7 +73,8 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
   constexpr std::uint64_t byte_bits = (std::uint64_t{1} << per_byte) - 1;
   // The bit after the mask, so that a vector without CR keeps `width`
   // bytes; countr_zero gives 64 for a mask of all 64 bits.
-  constexpr std::uint64_t past_end = width * per_byte < 64 ? std::uint64_t{1} << (width * per_byte % 64) : 0;
+  constexpr std::uint64_t past_end =
+      width * per_byte < 64 ? std::uint64_t{1} << (width * per_byte % 64) : 0;
   char* const start = out;
   const Bytes cr = splat<Bytes>('\r');
   // The second store reads up to 2 * width + 1 bytes on.

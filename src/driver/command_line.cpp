@@ -75,8 +75,9 @@ std::string read_long_option(std::string_view text, RunSettings& settings, Reque
     if (option.takes_value && equals == std::string_view::npos) {
       return "--" + std::string(name) + " needs a value, as in --" + std::string(name) + "=VALUE";
     }
-    return option.apply(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1),
-                        settings, request);
+    return option.apply(
+        equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), settings,
+        request);
   }
   return "unknown option; tavrin --help lists the options";
 }
@@ -139,7 +140,8 @@ CommandLine read_command_line(std::span<const std::string> arguments) {
       read.problem = read_long_option(argument, line.settings, request);
       if (read.problem.empty()) {
         read.role = ArgumentRole::Setting;
-        if (request != Request::Run && line.request == Request::Run && !invalid_seen) line.request = request;
+        if (request != Request::Run && line.request == Request::Run && !invalid_seen)
+          line.request = request;
       } else {
         read.role = ArgumentRole::BadLongOption;
         invalid_seen = true;

@@ -34,18 +34,18 @@ struct RunSettings {
 };
 
 enum class ArgumentRole {
-  Option,         // '/' or '-' and more, not "--": the c option or an invalid one
-  Setting,        // a long option of the table, with a value it takes
+  Option,  // '/' or '-' and more, not "--": the c option or an invalid one
+  Setting,  // a long option of the table, with a value it takes
   BadLongOption,  // "--" and more: not in the table, or a value it does not take
-  EndOfOptions,   // the first "--"
-  Log,            // the path of a log file
+  EndOfOptions,  // the first "--"
+  Log,  // the path of a log file
   StandardInput,  // "-" after "--"
 };
 
 struct Argument {
   const std::string* text;  // as given
   ArgumentRole role;
-  std::string problem;      // BadLongOption: what is wrong, for the diagnostic
+  std::string problem;  // BadLongOption: what is wrong, for the diagnostic
 };
 
 // What the run is asked for. A --help or --version asks for its text

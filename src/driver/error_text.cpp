@@ -11,8 +11,7 @@ std::string error_text(ErrorCode code, std::int64_t line_number) {
       return "More nodes listed in logfile than program can handle! \n"
              "Contact author for updated version.";
     case ErrorCode::SessionEndBeforeStart:
-      return "Error in log file at line number " + line +
-             ". \nSession End before a Session Start.";
+      return "Error in log file at line number " + line + ". \nSession End before a Session Start.";
     case ErrorCode::InvalidDate:
       return "An invalid date was found.\n";
     case ErrorCode::ConfigOpen:

@@ -16,8 +16,8 @@
 int main(int argc, char** argv) {
   tavrin::prepare_process_signals();
   const std::vector<std::string> arguments = tavrin::command_line_arguments(argc, argv);
-  const bool utf8_locale =
-      tavrin::locale_names_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  const bool utf8_locale = tavrin::locale_names_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                                     std::getenv("LANG"));
   tavrin::StreamSink out(tavrin::StandardStream::Output, utf8_locale);
   tavrin::StreamSink err(tavrin::StandardStream::Error, utf8_locale);
   tavrin::DiskFiles files;

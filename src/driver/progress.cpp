@@ -47,10 +47,12 @@ std::string byte_amount(double bytes) {
   return text;
 }
 
-std::string progress_text(std::string_view name, std::uint64_t bytes, std::uint64_t size, double seconds) {
+std::string progress_text(std::string_view name, std::uint64_t bytes, std::uint64_t size,
+                          double seconds) {
   // Where segments of a file meet a few bytes are read twice.
   if (size > 0 && bytes > size) bytes = size;
-  std::string text = "tavrin: reading " + shown_name(name) + ": " + byte_amount(static_cast<double>(bytes));
+  std::string text =
+      "tavrin: reading " + shown_name(name) + ": " + byte_amount(static_cast<double>(bytes));
   if (size > 0) {
     text += " of " + byte_amount(static_cast<double>(size)) + " (" +
             std::to_string(bytes * 100 / size) + "%)";

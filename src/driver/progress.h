@@ -27,7 +27,8 @@ namespace tavrin {
 // or without " of SIZE (P%)" when `size` is 0 (not known). The name is cut
 // at its front to its last 32 characters, and bytes that would steer a
 // terminal show as '?'.
-std::string progress_text(std::string_view name, std::uint64_t bytes, std::uint64_t size, double seconds);
+std::string progress_text(std::string_view name, std::uint64_t bytes, std::uint64_t size,
+                          double seconds);
 
 // A byte count as people read it: "512 B", "1.5 KiB", "20.0 MiB", "3.2 GiB".
 std::string byte_amount(double bytes);
@@ -48,7 +49,7 @@ class Progress {
  private:
   void draw_loop();
   void draw(const std::string& text);  // under the lock
-  void clear();                        // under the lock
+  void clear();  // under the lock
 
   using Clock = std::chrono::steady_clock;
 
@@ -60,7 +61,7 @@ class Progress {
   bool stopping_ = false;
   std::string name_;
   const CountingSource* source_ = nullptr;  // the log at hand, or none
-  std::uint64_t size_ = 0;                  // its size, 0 when not known
+  std::uint64_t size_ = 0;  // its size, 0 when not known
   Clock::time_point watched_since_;
   std::size_t width_ = 0;  // the widest line drawn since the last clearing; 0 when none
   std::thread drawer_;
@@ -69,7 +70,8 @@ class Progress {
 // Watches `source` on `progress`, when there is one, for its lifetime.
 class ProgressWatch {
  public:
-  ProgressWatch(Progress* progress, std::string name, const CountingSource& source) : progress_(progress) {
+  ProgressWatch(Progress* progress, std::string name, const CountingSource& source)
+      : progress_(progress) {
     if (progress_ != nullptr) progress_->watch(std::move(name), source);
   }
   ~ProgressWatch() {

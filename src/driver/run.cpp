@@ -9,22 +9,22 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/diagnostics.h"
+#include "base/fatal_error.h"
 #include "config/config_reader.h"
 #include "config/config_warnings.h"
 #include "config/run_config.h"
 #include "driver/command_line.h"
-#include "base/diagnostics.h"
-#include "base/fatal_error.h"
 #include "driver/error_text.h"
 #include "driver/progress.h"
 #include "driver/run_warnings.h"
 #include "driver/usage_text.h"
+#include "log/log_reader.h"
+#include "log/node_table.h"
 #include "report/activity_report.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
-#include "log/log_reader.h"
-#include "log/node_table.h"
 
 namespace tavrin {
 
@@ -44,10 +44,18 @@ bool is_config_option(const std::string& argument) {
 
 void print_formatted_report(Sink& out, const ReportInput& input, ReportFormat format) {
   switch (format) {
-    case ReportFormat::Text: print_report(out, input); return;
-    case ReportFormat::Csv: print_csv_report(out, input); return;
-    case ReportFormat::Json: print_json_report(out, input); return;
-    case ReportFormat::Html: print_html_report(out, input); return;
+    case ReportFormat::Text:
+      print_report(out, input);
+      return;
+    case ReportFormat::Csv:
+      print_csv_report(out, input);
+      return;
+    case ReportFormat::Json:
+      print_json_report(out, input);
+      return;
+    case ReportFormat::Html:
+      print_html_report(out, input);
+      return;
   }
 }
 
@@ -114,7 +122,8 @@ struct FileRole {
 constexpr FileRole k_config_file{
     ErrorCode::ConfigOpen, "configuration file",
     "no configuration file named: write its path right after the letter, as in /chub.cfg"};
-constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file"};
+constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
+                              "an empty argument names no log file"};
 
 // The errors of the files the run reads, all made here. A file that cannot
 // be opened, or fails part way through its reading, ends the run after the
@@ -200,8 +209,9 @@ FatalError invalid_option(Platform& platform, const std::string& argument) {
             (argument == "-" ? "./-" : argument);
     if (!relative.empty() && argument != "-") what += ", or by a relative path such as " + relative;
   } else {
-    what += " (the one-letter option is /c, with a configuration file's path right after the letter;"
-            " tavrin --help lists the others)";
+    what +=
+        " (the one-letter option is /c, with a configuration file's path right after the letter;"
+        " tavrin --help lists the others)";
   }
   return FatalError(ErrorCode::InvalidOption, 0, what, argument);
 }
@@ -213,8 +223,9 @@ std::string config_path_hint(Platform& platform, const std::string& argument) {
   if (argument.size() <= 2) return {};
   const std::string after_dash = argument.substr(1);
   if (!platform.files.file_exists(after_dash)) return {};
-  return "; the path starts right after the letter, so " + argument + " names " + argument.substr(2) +
-         "; for " + after_dash + " write " + argument.substr(0, 2) + after_dash;
+  return "; the path starts right after the letter, so " + argument + " names " +
+         argument.substr(2) + "; for " + after_dash + " write " + argument.substr(0, 2) +
+         after_dash;
 }
 
 // What the run notes about a log once it is read: nothing counted in it,
@@ -233,8 +244,8 @@ void after_log(RunState& state, const std::string& path, const FirstBytes& file)
   const auto [at, added] = state.logs.first_lines.try_emplace(
       sessions.first_session_line, LogsSeen::FirstLine{path, sessions.first_session_line_number});
   if (!added) {
-    note_same_first_session_line(diagnostics, sessions.first_session_line_number,
-                                 at->second.path, at->second.line);
+    note_same_first_session_line(diagnostics, sessions.first_session_line_number, at->second.path,
+                                 at->second.line);
   }
 }
 
@@ -244,10 +255,10 @@ void end_of_logs(RunState& state) {
   const SessionState& sessions = state.sessions;
   if (sessions.session_open) {
     const NodeRecord& node = state.table[static_cast<std::size_t>(sessions.current_node)];
-    note_session_open_at_end(state.diagnostics, sessions.log_paths[sessions.session_start_log],
-                             sessions.session_start_line,
-                             sessions.packet_in_session ? std::string_view(node.name)
-                                                        : std::string_view());
+    note_session_open_at_end(
+        state.diagnostics, sessions.log_paths[sessions.session_start_log],
+        sessions.session_start_line,
+        sessions.packet_in_session ? std::string_view(node.name) : std::string_view());
   }
   if (!sessions.log_paths.empty()) note_listed_names_unmet(state.diagnostics);
 }
@@ -262,7 +273,8 @@ void end_of_logs(RunState& state) {
 }
 
 bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
-  return mode == ProgressMode::Always || (mode == ProgressMode::Auto && surroundings.error_is_terminal);
+  return mode == ProgressMode::Always ||
+         (mode == ProgressMode::Auto && surroundings.error_is_terminal);
 }
 
 int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunState& state) {
@@ -316,8 +328,8 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
       } else {
         CountingSource counted(first);
         const ProgressWatch watch(shown_on, name, counted);
-        read_log(counted, state.config, state.table, state.totals, state.sessions, state.diagnostics,
-                 reading);
+        read_log(counted, state.config, state.table, state.totals, state.sessions,
+                 state.diagnostics, reading);
       }
       after_log(state, name, first);
     };
@@ -325,8 +337,9 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   const std::string standard_input = k_standard_input;
   // A log typed on the terminal is not drawn over, unless asked for.
   Progress* const input_watcher =
-      platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto ? nullptr
-                                                                                              : watcher;
+      platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto
+          ? nullptr
+          : watcher;
   for (const Argument& argument : line.arguments) {
     if (argument.role == ArgumentRole::Log) {
       read_file(platform, state, *argument.text, *argument.text, k_log_file,
@@ -350,7 +363,8 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
 
 // The rules the report is drawn with: --rules, else TAVRIN_RULES, else
 // auto. `note` gets the line about a TAVRIN_RULES that names no style.
-RuleStyle chosen_rules(const RunSettings& settings, const Surroundings& surroundings, std::string& note) {
+RuleStyle chosen_rules(const RunSettings& settings, const Surroundings& surroundings,
+                       std::string& note) {
   if (settings.rules_given || surroundings.rules == nullptr) return settings.rules;
   RuleStyle style = RuleStyle::Auto;
   if (!rule_style_named(surroundings.rules, style)) {
@@ -382,10 +396,11 @@ int run(std::span<const std::string> arguments, Platform& platform) {
     } else {
       print_version(platform.out);
     }
-    const int status = platform.out.flush()
-                           ? 0
-                           : write_failed(platform.out, platform.err,
-                                          line.request == Request::Help ? "the help" : "the version");
+    const int status =
+        platform.out.flush()
+            ? 0
+            : write_failed(platform.out, platform.err,
+                           line.request == Request::Help ? "the help" : "the version");
     platform.err.flush();
     return status;
   }

@@ -15,9 +15,9 @@
 #include <span>
 #include <string>
 
+#include "os/disk_files.h"
 #include "os/local_time.h"
 #include "os/output.h"
-#include "os/disk_files.h"
 
 namespace tavrin {
 
@@ -25,10 +25,10 @@ using Clock = std::function<LocalTime()>;
 
 // What main learns of the program's surroundings, once, at start-up.
 struct Surroundings {
-  const char* rules = nullptr;     // TAVRIN_RULES; null when it is not set
+  const char* rules = nullptr;  // TAVRIN_RULES; null when it is not set
   bool error_is_terminal = false;  // standard error is a terminal
   bool input_is_terminal = false;  // standard input is a terminal
-  std::size_t threads = 1;         // threads that read a big log (driver/thread_count.h)
+  std::size_t threads = 1;  // threads that read a big log (driver/thread_count.h)
 };
 
 struct Platform {

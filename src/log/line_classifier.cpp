@@ -70,7 +70,8 @@ constexpr std::size_t shortest_keyword(std::size_t count) {
   return shortest;
 }
 
-constexpr MarkSet k_event_marks = {k_event_pairs.data(), k_event_pairs.size(), shortest_keyword(k_event_count)};
+constexpr MarkSet k_event_marks = {k_event_pairs.data(), k_event_pairs.size(),
+                                   shortest_keyword(k_event_count)};
 constexpr MarkSet k_keyword_marks = {k_keyword_pairs.data(), k_keyword_pairs.size(),
                                      shortest_keyword(k_keywords.size())};
 

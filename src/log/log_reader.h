@@ -3,8 +3,8 @@
 // the order of the log against the sessions of the run.
 #pragma once
 
-#include "config/run_config.h"
 #include "base/diagnostics.h"
+#include "config/run_config.h"
 #include "log/node_table.h"
 #include "log/parallel_reading.h"
 #include "log/session_accounting.h"

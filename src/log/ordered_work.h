@@ -155,7 +155,7 @@ class OrderedBatches {
     std::exception_ptr failure;
     std::condition_variable cv;  // the threads of the slot's tasks wait here
     int waiting = 0;
-    bool held_back = false;      // a thread waits for the limit
+    bool held_back = false;  // a thread waits for the limit
   };
 
   Slot& slot(std::size_t task) { return slots_[task % slots_.size()]; }
@@ -301,7 +301,9 @@ class OrderedBatches {
   }
 
   // Counts a change that a waiting thread may wait for; under the lock.
-  void changed() { changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+  void changed() {
+    changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
 
   // The slot of the task nearest the one due whose thread waits for the
   // limit: it gets the batch just freed, so that the tasks due soonest are
@@ -322,7 +324,8 @@ class OrderedBatches {
   std::condition_variable done_cv_;
   std::vector<Slot> slots_;  // task t uses slot t % size, from its start to its last batch taken
   std::size_t batch_limit_;
-  std::size_t most_;  // the most batches there can be: the limit, the kept ones, the task due's excess
+  std::size_t
+      most_;  // the most batches there can be: the limit, the kept ones, the task due's excess
   std::vector<std::unique_ptr<Batch>> made_;
   std::vector<Batch*> free_;
   bool can_make_ = true;  // false once a batch could not be made

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
-#include "base/diagnostics.h"
 #include "log/event_scanner.h"
 #include "log/node_table.h"
 

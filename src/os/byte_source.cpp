@@ -15,7 +15,8 @@ std::size_t SizeCheckedSource::read(char* buffer, std::size_t size) {
   const std::size_t n = source_.read(buffer, size);
   if (n == 0 && size > 0) {
     const PositionalSource* file = source_.positional();
-    if (file != nullptr && delivered_ < file->size()) throw shrank_failure(file->size(), delivered_);
+    if (file != nullptr && delivered_ < file->size())
+      throw shrank_failure(file->size(), delivered_);
   }
   delivered_ += n;
   return n;

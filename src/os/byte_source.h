@@ -96,7 +96,9 @@ class CountingSource : public ByteSource, public PositionalSource {
  public:
   explicit CountingSource(ByteSource& inner) : inner_(inner), positional_(inner.positional()) {}
   std::size_t read(char* buffer, std::size_t size) override;
-  const PositionalSource* positional() const override { return positional_ != nullptr ? this : nullptr; }
+  const PositionalSource* positional() const override {
+    return positional_ != nullptr ? this : nullptr;
+  }
 
   std::uint64_t size() const override { return positional_->size(); }
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override;

@@ -153,7 +153,8 @@ void print_report(Sink& out, const ReportInput& in) {
   out.write("  TOTAL   ");
   print_field(out, render_number(totals.bytes_received), k_field);
   print_field(out, render_number(totals.bytes_sent + totals.bytes_created), k_field);
-  print_field(out, render_number((totals.bytes_received + totals.bytes_sent) + totals.bytes_created),
+  print_field(out,
+              render_number((totals.bytes_received + totals.bytes_sent) + totals.bytes_created),
               k_field);
   out.write("\n");
   print_rule(out, k_double_rule);

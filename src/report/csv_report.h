@@ -4,8 +4,8 @@
 // shortest text that reads back as the figure's own double.
 #pragma once
 
-#include "report/activity_report.h"
 #include "os/output.h"
+#include "report/activity_report.h"
 
 namespace tavrin {
 

@@ -15,11 +15,21 @@ std::string html_text(std::string_view text) {
   for (const char c : valid_utf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\'': html += "&#39;"; break;
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      case '\'':
+        html += "&#39;";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
           // U+2400 + byte (U+2421 for DEL) in UTF-8: E2 90 80+.
@@ -109,8 +119,8 @@ std::string chart(std::string_view title, std::string_view kind, const std::vect
   if (bars.empty()) return html + "<p>No node was counted.</p>\n</section>\n";
   const int width = k_label_width + k_bar_full_width + 130;
   const int height = static_cast<int>(bars.size()) * k_row_height;
-  html += "<svg class=\"chart\" width=\"" +
-          std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" role=\"img\">\n";
+  html += "<svg class=\"chart\" width=\"" + std::to_string(width) + "\" height=\"" +
+          std::to_string(height) + "\" role=\"img\">\n";
   int y = 0;
   for (const Bar& bar : bars) {
     const std::string top = std::to_string(y + (k_row_height - k_bar_height) / 2);
@@ -154,20 +164,21 @@ void print_html_report(Sink& out, const ReportInput& in) {
   if (config.dollars_on) {
     html += "<dt>Dollars</dt><dd>$" + fixed_point(config.dollars, 2) + "</dd>\n";
   }
-  html += "<dt>Sessions</dt><dd>" + render_number(static_cast<double>(run.hub.times_on)) +
-          "</dd>\n";
+  html +=
+      "<dt>Sessions</dt><dd>" + render_number(static_cast<double>(run.hub.times_on)) + "</dd>\n";
   html += "<dt>Nodes</dt><dd>" + render_number(run.node_count) + "</dd>\n";
   html += "<dt>Connect time</dt><dd>" + format_connect_time(run.hub.connect_seconds) +
           " (HH:MM)</dd>\n</dl>\n";
 
-  html += "<h2>Nodes</h2>\n<table>\n<thead><tr><th>Node</th><th>Times on</th>"
-          "<th>Time HH:MM</th>";
+  html +=
+      "<h2>Nodes</h2>\n<table>\n<thead><tr><th>Node</th><th>Times on</th>"
+      "<th>Time HH:MM</th>";
   if (config.dollars_on) html += "<th>Dollars</th>";
-  html += "<th>Bytes received</th><th>Bytes sent</th><th>Total bytes</th>"
-          "<th>% received</th><th>% sent</th><th>% of total</th></tr></thead>\n<tbody>\n";
+  html +=
+      "<th>Bytes received</th><th>Bytes sent</th><th>Total bytes</th>"
+      "<th>% received</th><th>% sent</th><th>% of total</th></tr></thead>\n<tbody>\n";
   const auto row = [&](const std::string& name, const ReportFigures& f, bool with_shares) {
-    std::string line = "<tr>" + cell(name) +
-                       cell(render_number(static_cast<double>(f.times_on))) +
+    std::string line = "<tr>" + cell(name) + cell(render_number(static_cast<double>(f.times_on))) +
                        cell(format_connect_time(f.connect_seconds));
     if (config.dollars_on) line += cell("$" + fixed_point(f.dollars, 2));
     line += cell(render_number(f.bytes_received)) + cell(render_number(f.bytes_sent_total)) +

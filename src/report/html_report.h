@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/activity_report.h"
 #include "os/output.h"
+#include "report/activity_report.h"
 
 namespace tavrin {
 

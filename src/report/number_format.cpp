@@ -86,8 +86,8 @@ std::string fixed_point(double value, int decimals) {
 std::string round_trip_number(double value) {
   if (std::isnan(value)) return "nan";
   Buffer buffer;
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::fixed);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   return std::string(buffer.data(), result.ptr);
 }
 

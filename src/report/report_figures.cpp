@@ -33,8 +33,8 @@ RunFigures report_figures(const ReportInput& in) {
   const RunTotals& totals = in.totals;
   const double grand_total = totals.grand_total;
   RunFigures run;
-  run.hub = line_figures({}, totals.bytes_received, totals.bytes_sent, totals.bytes_created,
-                         grand_total);
+  run.hub =
+      line_figures({}, totals.bytes_received, totals.bytes_sent, totals.bytes_created, grand_total);
   run.hub.times_on = totals.sessions;
   run.hub.connect_seconds = totals.connect_seconds;
   run.hub.dollars = in.config.dollars_on ? in.config.dollars : 0.0;

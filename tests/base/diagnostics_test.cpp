@@ -96,13 +96,23 @@ TEST(Diagnostics, TheKindsOfTheLogsAndValues) {
     void (*note)(Diagnostics&);
     std::string text;  // empty: no warning
   };
-  const std::string nothing = "tavrin: hub.log: warning: no session or packet line in this log, so nothing of it is counted";
+  const std::string nothing =
+      "tavrin: hub.log: warning: no session or packet line in this log, so nothing of it is "
+      "counted";
   const Case cases[] = {
       {"mark", [](Diagnostics& d) { note_almost_a_key(d, 1, "exclude=", "exclude=", true); },
        "tavrin: hub.log:1: warning: a byte-order mark stands before \"exclude=\" (the file was "
        "saved as UTF-8 with a mark), so the line is read as a comment; save the file without the "
        "mark\n"},
-      {"cut", [](Diagnostics& d) { note_value_cut(d, 2, "include", "ALPHA\x1b" "12", "ALPHA\x1b" "12", "3"); },
+      {"cut",
+       [](Diagnostics& d) {
+         note_value_cut(d, 2, "include",
+                        "ALPHA\x1b"
+                        "12",
+                        "ALPHA\x1b"
+                        "12",
+                        "3");
+       },
        "tavrin: hub.log:2: warning: include value \"ALPHA?12\" is longer than the 8 characters "
        "after the '=' that are read: read as \"ALPHA?12\", \"3\" dropped\n"},
       {"year as written", [](Diagnostics& d) { check_date(d, 3, "02/03/1992", "02/03/1992"); },
@@ -115,12 +125,14 @@ TEST(Diagnostics, TheKindsOfTheLogsAndValues) {
        "tavrin: hub.log:4: warning: 02/29/91 is not a date in the calendar (02/28 is the last day "
        "of its month); it is read as 03/01/91\n"},
       {"leap day", [](Diagnostics& d) { check_date(d, 4, "02/29/92"); }, ""},
-      {"31sts", [](Diagnostics& d) {
+      {"31sts",
+       [](Diagnostics& d) {
          for (const char* date : {"01/31/92", "03/31/92", "05/31/92", "07/31/92", "08/31/92",
                                   "10/31/92", "12/31/99", "04/30/92", "11/30/92", "06/28/92"}) {
            check_date(d, 4, date);
          }
-       }, ""},
+       },
+       ""},
       {"september 31 of 00", [](Diagnostics& d) { check_date(d, 5, "09/31/00", "09/31/00"); },
        "tavrin: hub.log:5: warning: year 00 of 09/31/00 is read as 1970 (two-digit years run "
        "from 70 to 99)\n"
@@ -133,18 +145,33 @@ TEST(Diagnostics, TheKindsOfTheLogsAndValues) {
        "it is counted\n"},
       {"words", [](Diagnostics& d) { note_log_without_events(d, "Settings"); },
        nothing + " (a configuration file is named with /c right before its path)\n"},
-      {"blank lines", [](Diagnostics& d) { note_log_without_events(d, "\r\n\r\n"); }, nothing + "\n"},
+      {"blank lines", [](Diagnostics& d) { note_log_without_events(d, "\r\n\r\n"); },
+       nothing + "\n"},
       {"gzip", [](Diagnostics& d) { note_log_without_events(d, "\x1F\x8B\x08"); },
-       nothing + "; it starts like a gzip-compressed file: read it with zcat hub.log | tavrin -- -\n"},
+       nothing +
+           "; it starts like a gzip-compressed file: read it with zcat hub.log | tavrin -- -\n"},
       {"bzip2", [](Diagnostics& d) { note_log_without_events(d, "BZh91AY&"); },
-       nothing + "; it starts like a bzip2-compressed file: read it with bzcat hub.log | tavrin -- -\n"},
-      {"xz", [](Diagnostics& d) { note_log_without_events(d, std::string_view("\xFD" "7zXZ\0", 6)); },
-       nothing + "; it starts like a xz-compressed file: read it with xzcat hub.log | tavrin -- -\n"},
+       nothing +
+           "; it starts like a bzip2-compressed file: read it with bzcat hub.log | tavrin -- -\n"},
+      {"xz",
+       [](Diagnostics& d) {
+         note_log_without_events(d, std::string_view("\xFD"
+                                                     "7zXZ\0",
+                                                     6));
+       },
+       nothing +
+           "; it starts like a xz-compressed file: read it with xzcat hub.log | tavrin -- -\n"},
       {"zstd", [](Diagnostics& d) { note_log_without_events(d, "\x28\xB5\x2F\xFD"); },
-       nothing + "; it starts like a zstd-compressed file: read it with zstdcat hub.log | tavrin -- -\n"},
+       nothing +
+           "; it starts like a zstd-compressed file: read it with zstdcat hub.log | tavrin -- -\n"},
       {"zip", [](Diagnostics& d) { note_log_without_events(d, "PK\x03\x04"); },
        nothing + "; it starts like a ZIP archive: read it with unzip -p hub.log | tavrin -- -\n"},
-      {"binary", [](Diagnostics& d) { note_log_without_events(d, std::string_view("\x7F" "ELF\x02\0", 6)); },
+      {"binary",
+       [](Diagnostics& d) {
+         note_log_without_events(d, std::string_view("\x7F"
+                                                     "ELF\x02\0",
+                                                     6));
+       },
        nothing + "; it starts like a binary file, not a text log\n"},
       {"unended", [](Diagnostics& d) { note_unended_last_line(d, 9); },
        "tavrin: hub.log:9: warning: the log's last line has no line end: the log may have been cut "
@@ -189,7 +216,7 @@ TEST(Diagnostics, ListedNamesNoLogHeld) {
   EXPECT_TRUE(diagnostics.names_unmet());
   diagnostics.begin_file("hub.log");
   diagnostics.name_met(bytes("ALPHA"), 5);
-  diagnostics.name_met(bytes("ALPH"), 4);     // a name is met whole, not its front
+  diagnostics.name_met(bytes("ALPH"), 4);  // a name is met whole, not its front
   diagnostics.name_met(bytes("HARBOURS"), 8);
   EXPECT_TRUE(diagnostics.names_unmet());
   note_listed_names_unmet(diagnostics);

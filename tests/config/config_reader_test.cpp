@@ -141,7 +141,8 @@ TEST(ReadConfiguration, WhatTheErrorsSay) {
        "the end date 04/30/92 is before the begin date 05/01/92"},
       {"begindate=1/15/92 and so on\n",
        "invalid date in \"begindate=1/15/92 and so on\" (MM/DD/YY right after the '=')"},
-      {"dollars=2e5\n", "dollars value \"2e5\" is 100000 or more; the amount must stay below 100000"},
+      {"dollars=2e5\n",
+       "dollars value \"2e5\" is 100000 or more; the amount must stay below 100000"},
   };
   for (const Case& c : cases) {
     RunConfig config;
@@ -185,17 +186,27 @@ TEST(ReadConfiguration, ValuesLongerThanWhatIsRead) {
     const char* file;
     std::string warnings;
   };
-  const std::string longer = "\" is longer than the 8 characters after the '=' that are read: read as \"";
+  const std::string longer =
+      "\" is longer than the 8 characters after the '=' that are read: read as \"";
   const Case cases[] = {
-      {"dollars=    1250.75\n", "tavrin: hub.cfg:1: warning: dollars value \"    1250.75" + longer + "1250\", \".75\" dropped\n"},
-      {"include=ALPHABETIC\r\n", "tavrin: hub.cfg:1: warning: include value \"ALPHABETIC" + longer + "ALPHABET\", \"IC\" dropped\n"},
-      {"exclude=   HARBOR1\n", "tavrin: hub.cfg:1: warning: exclude value \"   HARBOR1" + longer + "HARBO\", \"R1\" dropped\n"},
+      {"dollars=    1250.75\n", "tavrin: hub.cfg:1: warning: dollars value \"    1250.75" + longer +
+                                    "1250\", \".75\" dropped\n"},
+      {"include=ALPHABETIC\r\n", "tavrin: hub.cfg:1: warning: include value \"ALPHABETIC" + longer +
+                                     "ALPHABET\", \"IC\" dropped\n"},
+      {"exclude=   HARBOR1\n", "tavrin: hub.cfg:1: warning: exclude value \"   HARBOR1" + longer +
+                                   "HARBO\", \"R1\" dropped\n"},
       {"begindate=02/03/1992\n",
-       "tavrin: hub.cfg:1: warning: year 19 of 02/03/1992 is read as 1970 (two-digit years run from 70 to 99)\n"
-       "tavrin: hub.cfg:1: warning: begindate value \"02/03/1992" + longer + "02/03/19\", \"92\" dropped\n"},
+       "tavrin: hub.cfg:1: warning: year 19 of 02/03/1992 is read as 1970 (two-digit years run "
+       "from 70 to 99)\n"
+       "tavrin: hub.cfg:1: warning: begindate value \"02/03/1992" +
+           longer + "02/03/19\", \"92\" dropped\n"},
       // Messages quote the whole value, not the 8 characters read.
-      {"dollars=250.00 USD\n", "tavrin: hub.cfg:1: warning: dollars value \"250.00 USD\" is not a plain amount (digits and at most one point); read as 250.00\n"},
-      {"enddate=04/31/92\n", "tavrin: hub.cfg:1: warning: 04/31/92 is not a date in the calendar (04/30 is the last day of its month); it is read as 05/01/92\n"},
+      {"dollars=250.00 USD\n",
+       "tavrin: hub.cfg:1: warning: dollars value \"250.00 USD\" is not a plain amount (digits and "
+       "at most one point); read as 250.00\n"},
+      {"enddate=04/31/92\n",
+       "tavrin: hub.cfg:1: warning: 04/31/92 is not a date in the calendar (04/30 is the last day "
+       "of its month); it is read as 05/01/92\n"},
       // A remark after a blank, blanks, a DOS end: nothing cut.
       {"enddate=03/31/92 end of the month\n", ""},
       {"include=ALPHA    and more\n", ""},
@@ -292,10 +303,10 @@ TEST(IsPlainAmount, Table) {
     bool plain;
   };
   const Case cases[] = {
-      {"250", true},    {"150.50", true}, {".5", true},     {"5.", true},
-      {"0", true},      {"$250", false},  {"abc", false},   {"1,250.00", false},
-      {"12,5", false},  {"2.5e2", false}, {"-250", false},  {"+7", false},
-      {"1.2.3", false}, {".", false},     {"", false},      {"\t5", false},
+      {"250", true},    {"150.50", true}, {".5", true},    {"5.", true},
+      {"0", true},      {"$250", false},  {"abc", false},  {"1,250.00", false},
+      {"12,5", false},  {"2.5e2", false}, {"-250", false}, {"+7", false},
+      {"1.2.3", false}, {".", false},     {"", false},     {"\t5", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_plain_amount(c.value), c.plain) << '"' << c.value << '"';
 }
@@ -345,20 +356,21 @@ TEST(ReadConfiguration, CrLfFileReadsLikeLf) {
 // short reads of uneven sizes, which end anywhere: inside a CR LF, a key, a
 // long line. It must read as the same bytes read whole.
 TEST(ReadConfiguration, ShortUnevenReadsReadLikeOneWholeRead) {
-  const std::string file = "; settings of the hub\r\n"
-                           "BeginDate=01/15/92\r\n"
-                           "enddate=01/16/92\n" +
-                           std::string(80, '-') +
-                           "include=far\n"  // the second piece of a long line stands alone
-                           "include=node1\r\n"
-                           "exclude=b\rad\n"
-                           "dollars=150.5\r\n"
-                           "include=" +
-                           std::string(100, 'x') +
-                           "\n"
-                           "\r\r\n"
-                           "\x1A"
-                           "dollars=100000\n";  // past the end of the text: never read
+  const std::string file =
+      "; settings of the hub\r\n"
+      "BeginDate=01/15/92\r\n"
+      "enddate=01/16/92\n" +
+      std::string(80, '-') +
+      "include=far\n"  // the second piece of a long line stands alone
+      "include=node1\r\n"
+      "exclude=b\rad\n"
+      "dollars=150.5\r\n"
+      "include=" +
+      std::string(100, 'x') +
+      "\n"
+      "\r\r\n"
+      "\x1A"
+      "dollars=100000\n";  // past the end of the text: never read
   auto expect_settings = [](const RunConfig& config) {
     EXPECT_EQ(config.begin, k_jan_15_92);
     EXPECT_EQ(config.end, k_jan_15_92 + k_day + 86399);
@@ -371,11 +383,11 @@ TEST(ReadConfiguration, ShortUnevenReadsReadLikeOneWholeRead) {
   };
   expect_settings(read(file));
 
-  for (const std::size_t block : {k_default_block_size, std::size_t{1}, std::size_t{7},
-                                  std::size_t{64}, std::size_t{81}}) {
+  for (const std::size_t block :
+       {k_default_block_size, std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{81}}) {
     for (const std::vector<std::size_t>& pattern : uneven_patterns()) {
-      SCOPED_TRACE(testing::Message() << "block " << block << ", reads of "
-                                      << testing::PrintToString(pattern));
+      SCOPED_TRACE(testing::Message()
+                   << "block " << block << ", reads of " << testing::PrintToString(pattern));
       UnevenSource source(file, pattern);
       RunConfig config;
       Diagnostics diagnostics;
@@ -442,12 +454,29 @@ TEST(DollarsFromText, Table) {
     double value;
   };
   const Case cases[] = {
-      {"150", 150.0},       {"150.50", 150.5},  {"12,5", 12.0},       {"$500", 0.0},
-      {"2.5e2", 250.0},     {"-250", -250.0},   {"1.234567", 1.234567}, {"0x10", 0.0},
-      {"inf", 0.0},         {"nan", 0.0},       {"1e", 1.0},          {"1e+", 1.0},
-      {".5", 0.5},          {"5.", 5.0},        {"  \t42", 42.0},     {"+7", 7.0},
-      {"1E-1", 0.1},        {"1e+2x", 100.0},   {"1.2.3", 1.2},       {"", 0.0},
-      {"e5", 0.0},          {".", 0.0},         {"12abc", 12.0},
+      {"150", 150.0},
+      {"150.50", 150.5},
+      {"12,5", 12.0},
+      {"$500", 0.0},
+      {"2.5e2", 250.0},
+      {"-250", -250.0},
+      {"1.234567", 1.234567},
+      {"0x10", 0.0},
+      {"inf", 0.0},
+      {"nan", 0.0},
+      {"1e", 1.0},
+      {"1e+", 1.0},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"  \t42", 42.0},
+      {"+7", 7.0},
+      {"1E-1", 0.1},
+      {"1e+2x", 100.0},
+      {"1.2.3", 1.2},
+      {"", 0.0},
+      {"e5", 0.0},
+      {".", 0.0},
+      {"12abc", 12.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dollars_from_text(c.text), c.value) << '"' << c.text << '"';

@@ -26,7 +26,9 @@ inline const char* name_of(KernelForm form) {
 // Uses `form` while in scope, then the form that was in use before.
 class FormChoice {
  public:
-  explicit FormChoice(KernelForm form) : before_(kernel_form()) { EXPECT_TRUE(select_kernel_form(form)); }
+  explicit FormChoice(KernelForm form) : before_(kernel_form()) {
+    EXPECT_TRUE(select_kernel_form(form));
+  }
   ~FormChoice() { select_kernel_form(before_); }
   FormChoice(const FormChoice&) = delete;
   FormChoice& operator=(const FormChoice&) = delete;

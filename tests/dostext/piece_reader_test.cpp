@@ -40,7 +40,9 @@ PieceCase late_cr_and_end_mark(std::size_t count) {
     c.bytes += "ab\n";
     c.expected.push_back("ab\n");
   }
-  c.bytes += "c\r\nd\r\x1A" "e\n";
+  c.bytes +=
+      "c\r\nd\r\x1A"
+      "e\n";
   c.expected.insert(c.expected.end(), {"c\n", "d"});
   return c;
 }
@@ -51,15 +53,23 @@ const std::vector<PieceCase>& piece_cases() {
       {"lf lines", "ab\ncd\n", {"ab\n", "cd\n"}},
       {"cr lf lines", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
       {"cr inside a line", "a\rb\r\r\n\rc\n", {"ab\n", "c\n"}},
-      {"cr does not count toward 80", text(40, 'x') + "\r" + text(39, 'y') + "\r\n",
+      {"cr does not count toward 80",
+       text(40, 'x') + "\r" + text(39, 'y') + "\r\n",
        {text(40, 'x') + text(39, 'y') + "\n"}},
-      {"0x1a ends the text", "ab\ncd\x1A" "ef\n", {"ab\n", "cd"}},
-      {"0x1a as first byte", "\x1A" "ab\n", {}},
+      {"0x1a ends the text",
+       "ab\ncd\x1A"
+       "ef\n",
+       {"ab\n", "cd"}},
+      {"0x1a as first byte",
+       "\x1A"
+       "ab\n",
+       {}},
       {"0x1a after a cr", "ab\r\x1A\n", {"ab"}},
       {"79 chars and lf", text(79, 'a') + "\n", {text(79, 'a') + "\n"}},
       {"80 chars and lf", text(80, 'a') + "\n", {text(80, 'a'), "\n"}},
       {"81 chars and lf", text(81, 'a') + "\n", {text(80, 'a'), "a\n"}},
-      {"200 chars and lf", text(200, 'a') + "\nb\n",
+      {"200 chars and lf",
+       text(200, 'a') + "\nb\n",
        {text(80, 'a'), text(80, 'a'), text(40, 'a') + "\n", "b\n"}},
       {"last line without lf", "ab\ncd", {"ab\n", "cd"}},
       {"long last line without lf", text(85, 'z'), {text(80, 'z'), text(5, 'z')}},
@@ -109,7 +119,9 @@ TEST(PieceReader, MixedTextIsReadAlikeWithEveryBlockSize) {
     if (i % 5 == 0 && !line.empty()) line.insert(line.size() / 2, "\r");
     bytes += line + (i % 3 == 0 ? "\r\n" : "\n");
   }
-  bytes += "tail\x1A" "after the end\n";
+  bytes +=
+      "tail\x1A"
+      "after the end\n";
 
   const Pieces reference = read_pieces(bytes, k_default_block_size);
   ASSERT_GT(reference.size(), 251u);

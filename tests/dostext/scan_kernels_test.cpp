@@ -15,7 +15,6 @@
 namespace tavrin {
 namespace {
 
-
 TEST(ScanKernels, FormsOfThisMachine) {
   const auto forms = available_kernel_forms();
   ASSERT_FALSE(forms.empty());
@@ -25,7 +24,8 @@ TEST(ScanKernels, FormsOfThisMachine) {
   for (const KernelForm form : forms) std::cout << ' ' << name_of(form);
   std::cout << '\n';
 
-  for (const KernelForm form : {KernelForm::Scalar, KernelForm::Sse2, KernelForm::Avx2, KernelForm::Neon}) {
+  for (const KernelForm form :
+       {KernelForm::Scalar, KernelForm::Sse2, KernelForm::Avx2, KernelForm::Neon}) {
     const bool available = std::find(forms.begin(), forms.end(), form) != forms.end();
     const KernelForm before = kernel_form();
     EXPECT_EQ(select_kernel_form(form), available) << name_of(form);
@@ -51,7 +51,8 @@ Copied copy_at(const std::string& text, std::size_t in_at, std::size_t out_at) {
   std::string in(in_at, '#');
   in += text;
   std::string out(in.size() + 64, k_guard);
-  const std::size_t count = copy_without_cr(in.data() + in_at, in.data() + in.size(), out.data() + out_at);
+  const std::size_t count =
+      copy_without_cr(in.data() + in_at, in.data() + in.size(), out.data() + out_at);
   EXPECT_LE(count, text.size());
   EXPECT_EQ(out.substr(0, out_at), std::string(out_at, k_guard)) << "written before the output";
   EXPECT_EQ(out.substr(in.size()), std::string(64, k_guard)) << "written past the input's end";
@@ -64,7 +65,8 @@ void expect_same_copy(const std::string& text, const std::string& what) {
     if (c != '\r') expected += c;
   }
   for_each_form([&] {
-    for (const auto& [in_at, out_at] : {std::pair<std::size_t, std::size_t>{0, 0}, {1, 0}, {5, 3}, {17, 16}}) {
+    for (const auto& [in_at, out_at] :
+         {std::pair<std::size_t, std::size_t>{0, 0}, {1, 0}, {5, 3}, {17, 16}}) {
       const Copied got = copy_at(text, in_at, out_at);
       ASSERT_EQ(got, (Copied{expected.size(), expected}))
           << what << ", length " << text.size() << ", in at " << in_at << ", out at " << out_at;
@@ -145,7 +147,8 @@ Scanned scan_of(const std::string& text, std::size_t n, const MarkSet* set) {
   return {newlines, marks, special};
 }
 
-void expect_same_scan(const std::string& text, std::size_t n, const MarkSet* set, const std::string& what) {
+void expect_same_scan(const std::string& text, std::size_t n, const MarkSet* set,
+                      const std::string& what) {
   ASSERT_TRUE(select_kernel_form(KernelForm::Scalar));
   const Scanned expected = scan_of(text, n, set);
   for_each_form([&] { ASSERT_EQ(scan_of(text, n, set), expected) << what << ", n " << n; });
@@ -176,7 +179,8 @@ TEST(ScanKernels, ScanBlockFindsLineFeedsAndPairs) {
   for_each_form([&] {
     const Scanned got = scan_of(bytes, 128, &set);
     EXPECT_EQ(got.newlines, (std::vector<std::uint64_t>{1 | std::uint64_t{1} << 63, 1}));
-    EXPECT_EQ(got.marks, (std::vector<std::uint64_t>{std::uint64_t{1} << 10 | std::uint64_t{1} << 62, 0}));
+    EXPECT_EQ(got.marks,
+              (std::vector<std::uint64_t>{std::uint64_t{1} << 10 | std::uint64_t{1} << 62, 0}));
     EXPECT_FALSE(got.special);
     const Scanned unmarked = scan_of(bytes, 128, nullptr);
     EXPECT_EQ(unmarked.newlines, got.newlines);
@@ -220,7 +224,8 @@ TEST(ScanKernels, ScanBlockOfRandomText) {
     for (std::size_t n = 0; n <= 200; ++n) {
       std::string text;
       for (std::size_t i = 0; i < n + 64 + reach; ++i) {
-        text += random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+        text += random() % 4 == 0 ? static_cast<char>(random() % 256)
+                                  : alphabet[random() % alphabet.size()];
       }
       expect_same_scan(padded(text, reach), n, &set, what);
     }
@@ -228,7 +233,8 @@ TEST(ScanKernels, ScanBlockOfRandomText) {
     for (int round = 0; round < 16; ++round) {
       for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b * 7 + round);
     }
-    expect_same_scan(padded(every_byte, reach), every_byte.size(), &set, what + ", all byte values");
+    expect_same_scan(padded(every_byte, reach), every_byte.size(), &set,
+                     what + ", all byte values");
   }
 }
 
@@ -238,9 +244,21 @@ TEST(ScanKernels, PieceReaderGivesTheSamePiecesWithEveryForm) {
   // Log-like text with LF and CR LF lines, lines longer than a piece, runs
   // of CRs, and the pairs of a reader's set at random places.
   std::mt19937 random(1103);
-  const std::vector<std::string> fragments = {
-      "12/31/99  23:59  ", "Session Started", "Packet Received from", "S", "P", " ", "\n", "\r\n",
-      "\r\r\n", "\r", std::string(90, 'x'), "Packet ", "Session ", "\xC4\xCD", std::string(1, '\0')};
+  const std::vector<std::string> fragments = {"12/31/99  23:59  ",
+                                              "Session Started",
+                                              "Packet Received from",
+                                              "S",
+                                              "P",
+                                              " ",
+                                              "\n",
+                                              "\r\n",
+                                              "\r\r\n",
+                                              "\r",
+                                              std::string(90, 'x'),
+                                              "Packet ",
+                                              "Session ",
+                                              "\xC4\xCD",
+                                              std::string(1, '\0')};
   std::string text;
   while (text.size() < 300000) text += fragments[random() % fragments.size()];
   const std::vector<BytePair> pairs = {{'S', 7, ' '}, {'P', 6, ' '}};

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "os/failing_source.h"
 #include "dostext/piece_reader.h"
+#include "os/failing_source.h"
 #include "os/uneven_source.h"
 
 namespace tavrin {
@@ -44,7 +44,8 @@ void add_segment_pieces(TextSegments& segments, std::size_t block_size, Pieces& 
   if (count != nullptr) *count = expected;
 }
 
-Pieces segment_pieces(TextSegments& segments, std::size_t block_size, std::size_t* count = nullptr) {
+Pieces segment_pieces(TextSegments& segments, std::size_t block_size,
+                      std::size_t* count = nullptr) {
   Pieces all;
   add_segment_pieces(segments, block_size, all, count);
   return all;
@@ -62,7 +63,10 @@ std::string mixed_text() {
     if (roll == 0) length = 150 + random() % 300;
     for (std::size_t k = 0; k < length; ++k) {
       const auto c = random() % 40;
-      text.push_back(c == 0 ? '\r' : c == 1 ? '\0' : c == 2 ? '\xE9' : static_cast<char>('a' + c % 26));
+      text.push_back(c == 0   ? '\r'
+                     : c == 1 ? '\0'
+                     : c == 2 ? '\xE9'
+                              : static_cast<char>('a' + c % 26));
     }
     if (roll == 1) text += std::string(100, '\r');
     text += roll < 4 ? "\r\n" : "\n";
@@ -79,13 +83,16 @@ std::vector<TextCase> text_cases() {
   return {
       {"mixed", mixed_text()},
       {"no line feed at all", std::string(1000, 'q')},
-      {"no line feed, carriage returns", std::string(500, 'q') + std::string(300, '\r') + std::string(90, 'r')},
+      {"no line feed, carriage returns",
+       std::string(500, 'q') + std::string(300, '\r') + std::string(90, 'r')},
       {"only line feeds", std::string(300, '\n')},
       {"only carriage returns", std::string(400, '\r')},
       {"line of exactly 80, then cr lf", std::string(80, 'a') + "\r\nb\n"},
       {"0x1a mid-text", mixed_text().substr(0, 3000) + "\x1A" + mixed_text()},
       {"0x1a inside a long line", std::string(700, 'x') + "\x1A" + "\nafter\n"},
-      {"0x1a first", "\x1A" "abc\n"},
+      {"0x1a first",
+       "\x1A"
+       "abc\n"},
       {"empty", ""},
   };
 }
@@ -184,7 +191,8 @@ TEST(TextSegments, AFailingReadComesAfterTheBytesBeforeIt) {
     for (std::size_t range : {1, 7, 100, 1000}) {
       FailingFile file(text, fail_at);
       bool failed = false;
-      EXPECT_EQ(pieces_until_failure(file, true, range, failed), expected) << fail_at << ", " << range;
+      EXPECT_EQ(pieces_until_failure(file, true, range, failed), expected)
+          << fail_at << ", " << range;
       EXPECT_TRUE(failed);
     }
     FailingFile pipe(text, fail_at, true);

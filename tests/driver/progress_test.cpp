@@ -48,8 +48,11 @@ TEST(ProgressText, BytesRateAndForAKnownSizeThePerCent) {
        "tavrin: reading ...archive/2026/december/hub-24.log: 0 B, 0 B/s"},
       {"bad\x1B[2Jname\r.log", 0, 0, 1.0, "tavrin: reading bad?[2Jname?.log: 0 B, 0 B/s"},
       // Cut between characters, not inside one.
-      {"\xC3\xA9\xC3\xA9\xC3\xA9" "0123456789012345678901234567890", 0, 0, 1.0,
-       "tavrin: reading ...\xC3\xA9" "0123456789012345678901234567890: 0 B, 0 B/s"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9"
+       "0123456789012345678901234567890",
+       0, 0, 1.0,
+       "tavrin: reading ...\xC3\xA9"
+       "0123456789012345678901234567890: 0 B, 0 B/s"},
   };
   for (const auto& c : cases) EXPECT_EQ(progress_text(c.name, c.bytes, c.size, c.seconds), c.text);
 }

@@ -107,7 +107,8 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_with(FakeFiles& files, std::vector<std::string> arguments, Surroundings surroundings = {}) {
+Outcome run_with(FakeFiles& files, std::vector<std::string> arguments,
+                 Surroundings surroundings = {}) {
   arguments.insert(arguments.begin(), "TAVRIN");
   StringSink out;
   StringSink err;
@@ -119,7 +120,9 @@ Outcome run_with(FakeFiles& files, std::vector<std::string> arguments, Surroundi
 // Shows where the rules come as rules: each as "[rule N]", N its bytes.
 class RuleMarkingSink : public StringSink {
  public:
-  void write_rule(std::string_view rule) override { write("[rule " + std::to_string(rule.size()) + "]"); }
+  void write_rule(std::string_view rule) override {
+    write("[rule " + std::to_string(rule.size()) + "]");
+  }
 };
 
 std::string field(const std::string& text, std::size_t width) {
@@ -181,15 +184,17 @@ TEST(RunTest, NoArgumentsPrintsUsageAndExits8) {
   EXPECT_EQ(got.out, k_banner + k_usage + k_bel);
   EXPECT_EQ(got.status, 8);
   EXPECT_TRUE(files.opened.empty());
-  EXPECT_EQ(got.err,
-            "tavrin: no arguments: name the log files to read (and a configuration file with /c)\n");
+  EXPECT_EQ(
+      got.err,
+      "tavrin: no arguments: name the log files to read (and a configuration file with /c)\n");
 }
 
 TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
   const std::string plain =
       ": invalid option (the one-letter option is /c, with a configuration file's path right after "
       "the letter; tavrin --help lists the others)\n";
-  const std::string hint = ": invalid option; to read it as a log, name it after \"--\", as in: tavrin -- ";
+  const std::string hint =
+      ": invalid option; to read it as a log, name it after \"--\", as in: tavrin -- ";
   const std::string relative = ", or by a relative path such as ";
   struct Case {
     std::vector<std::string> arguments;
@@ -207,32 +212,64 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
       {{"a.log", "-Ca.cfg", "/zz", "/cnosuch.cfg"}, "/zz", {"a.cfg"}, "tavrin: /zz" + plain},
       // An option that names a file was meant as a log.
       // The path from the current directory (here /var/spool) is offered too.
-      {{"/var/log/hub.log"}, "/var/log/hub.log", {},
+      {{"/var/log/hub.log"},
+       "/var/log/hub.log",
+       {},
        "tavrin: /var/log/hub.log" + hint + "/var/log/hub.log" + relative + "../log/hub.log\n"},
-      {{"//var/spool/hub.log"}, "//var/spool/hub.log", {},
+      {{"//var/spool/hub.log"},
+       "//var/spool/hub.log",
+       {},
        "tavrin: //var/spool/hub.log" + hint + "//var/spool/hub.log" + relative + "hub.log\n"},
-      {{"/var/spool/-x.log"}, "/var/spool/-x.log", {},
+      {{"/var/spool/-x.log"},
+       "/var/spool/-x.log",
+       {},
        "tavrin: /var/spool/-x.log" + hint + "/var/spool/-x.log" + relative + "./-x.log\n"},
       // A file the system cannot place: no relative path to offer.
-      {{"/elsewhere.log"}, "/elsewhere.log", {}, "tavrin: /elsewhere.log" + hint + "/elsewhere.log\n"},
-      {{"-odd.log"}, "-odd.log", {}, "tavrin: -odd.log" + hint + "-odd.log" + relative + "./-odd.log\n"},
+      {{"/elsewhere.log"},
+       "/elsewhere.log",
+       {},
+       "tavrin: /elsewhere.log" + hint + "/elsewhere.log\n"},
+      {{"-odd.log"},
+       "-odd.log",
+       {},
+       "tavrin: -odd.log" + hint + "-odd.log" + relative + "./-odd.log\n"},
       // Two dashes: a long option that is not known, or with a value it
       // does not take, is invalid where it stands, like any other.
       {{"--x"}, "--x", {}, "tavrin: --x: unknown option; tavrin --help lists the options\n"},
       {{"--c"}, "--c", {}, "tavrin: --c: unknown option; tavrin --help lists the options\n"},
-      {{"--cA.CFG", "a.log"}, "--cA.CFG", {}, "tavrin: --cA.CFG: unknown option; tavrin --help lists the options\n"},
-      {{"--Help"}, "--Help", {}, "tavrin: --Help: unknown option; tavrin --help lists the options\n"},
+      {{"--cA.CFG", "a.log"},
+       "--cA.CFG",
+       {},
+       "tavrin: --cA.CFG: unknown option; tavrin --help lists the options\n"},
+      {{"--Help"},
+       "--Help",
+       {},
+       "tavrin: --Help: unknown option; tavrin --help lists the options\n"},
       {{"--hel"}, "--hel", {}, "tavrin: --hel: unknown option; tavrin --help lists the options\n"},
       {{"---"}, "---", {}, "tavrin: ---: unknown option; tavrin --help lists the options\n"},
-      {{"/ca.cfg", "a.log", "--rules=cp850"}, "--rules=cp850", {"a.cfg"},
+      {{"/ca.cfg", "a.log", "--rules=cp850"},
+       "--rules=cp850",
+       {"a.cfg"},
        "tavrin: --rules=cp850: unknown rules \"cp850\" (auto, cp437, utf-8 or ascii)\n"},
-      {{"--rules=", "a.log"}, "--rules=", {}, "tavrin: --rules=: unknown rules \"\" (auto, cp437, utf-8 or ascii)\n"},
-      {{"--rules", "ascii"}, "--rules", {}, "tavrin: --rules: --rules needs a value, as in --rules=VALUE\n"},
+      {{"--rules=", "a.log"},
+       "--rules=",
+       {},
+       "tavrin: --rules=: unknown rules \"\" (auto, cp437, utf-8 or ascii)\n"},
+      {{"--rules", "ascii"},
+       "--rules",
+       {},
+       "tavrin: --rules: --rules needs a value, as in --rules=VALUE\n"},
       {{"--help=me"}, "--help=me", {}, "tavrin: --help=me: --help takes no value\n"},
-      {{"--progress=yes", "a.log"}, "--progress=yes", {}, "tavrin: --progress=yes: --progress takes no value\n"},
+      {{"--progress=yes", "a.log"},
+       "--progress=yes",
+       {},
+       "tavrin: --progress=yes: --progress takes no value\n"},
       // A --help or --version after an invalid option is not acted on.
       {{"/x", "--help"}, "/x", {}, "tavrin: /x" + plain},
-      {{"--x", "--version"}, "--x", {}, "tavrin: --x: unknown option; tavrin --help lists the options\n"},
+      {{"--x", "--version"},
+       "--x",
+       {},
+       "tavrin: --x: unknown option; tavrin --help lists the options\n"},
       // Settings do not stop the option pass; after "--" nothing is one.
       {{"--rules=ascii", "--progress", "/x", "--", "/ca.cfg"}, "/x", {}, "tavrin: /x" + plain},
   };
@@ -354,19 +391,29 @@ TEST(RunTest, FilesThatCannotBeOpenedOrRead) {
   const std::string no_config =
       ": no configuration file named: write its path right after the letter, as in /chub.cfg\n";
   const Case cases[] = {
-      {{"nosuch.log"}, log_error, 7,
+      {{"nosuch.log"},
+       log_error,
+       7,
        "tavrin: nosuch.log: cannot open log file: No such file or directory\n"},
-      {{"a.log", "nosuch.log"}, log_error, 7,
+      {{"a.log", "nosuch.log"},
+       log_error,
+       7,
        "tavrin: nosuch.log: cannot open log file: No such file or directory\n"},
       {{"bad.log"}, log_error, 7, "tavrin: bad.log: cannot read log file: device error\n"},
       {{"a.log", ""}, log_error, 7, "tavrin: an empty argument names no log file\n"},
-      {{"a.log", "/cnosuch.cfg"}, config_error, 6,
+      {{"a.log", "/cnosuch.cfg"},
+       config_error,
+       6,
        "tavrin: nosuch.cfg: cannot open configuration file: No such file or directory\n"},
       {{"/c"}, config_error, 6, "tavrin: /c" + no_config},
       {{"-C", "a.log"}, config_error, 6, "tavrin: -C" + no_config},
-      {{"/cbad.cfg", "a.log"}, config_error, 6,
+      {{"/cbad.cfg", "a.log"},
+       config_error,
+       6,
        "tavrin: bad.cfg: cannot read configuration file: device error\n"},
-      {{"/ca.cfg", "/cbad.cfg"}, config_error, 6,
+      {{"/ca.cfg", "/cbad.cfg"},
+       config_error,
+       6,
        "tavrin: bad.cfg: cannot read configuration file: device error\n"},
   };
   for (const Case& c : cases) {
@@ -415,18 +462,21 @@ TEST(RunTest, ErrorTextsWhileReading) {
       {"a.log",
        k_alpha_session + "03/02/92  09:00 Session Started\n" + "03/02/92  10:00 Session Started\n",
        "Error in log file at line number 7.\nMissing Session End line.", 1,
-       "tavrin: a.log:7" + missing_end + "6, no packet received in it yet, and has no Session "
-       "Complete line\n"},
+       "tavrin: a.log:7" + missing_end +
+           "6, no packet received in it yet, and has no Session "
+           "Complete line\n"},
       {"a.log", long_log + "03/02/92  09:00 Session Started\n",
        "Error in log file at line number 70002.\nMissing Session End line.", 1,
-       "tavrin: a.log:70002" + missing_end + "1, no packet received in it yet, and has no "
-       "Session Complete line\n"},
+       "tavrin: a.log:70002" + missing_end +
+           "1, no packet received in it yet, and has no "
+           "Session Complete line\n"},
       {"a.log", many_nodes,
        "More nodes listed in logfile than program can handle! \n"
        "Contact author for updated version.",
-       2, "tavrin: a.log:201: more than 200 nodes: N1200 is the 201st; include= or exclude= lines "
-          "in a configuration file (/c), or a begindate= and enddate= range, keep nodes out of "
-          "the count\n"},
+       2,
+       "tavrin: a.log:201: more than 200 nodes: N1200 is the 201st; include= or exclude= lines "
+       "in a configuration file (/c), or a begindate= and enddate= range, keep nodes out of "
+       "the count\n"},
       {"a.log", "03/01/92  14:12 Session Complete\n",
        "Error in log file at line number 1. \nSession End before a Session Start.", 3,
        "tavrin: a.log:1" + end_first},
@@ -484,8 +534,9 @@ TEST(RunTest, WarningsAtTheEndOfTheRun) {
 
   const Outcome failed = run_with(files, {"/ca.cfg", "a.log", "bad.log"});
   EXPECT_EQ(failed.status, 3);
-  EXPECT_EQ(failed.err, warning + "tavrin: bad.log:1: Session Complete while no session is open "
-                                  "(Session End before a Session Start)\n");
+  EXPECT_EQ(failed.err, warning +
+                            "tavrin: bad.log:1: Session Complete while no session is open "
+                            "(Session End before a Session Start)\n");
 }
 
 TEST(RunTest, ConfigAfterALogFileIsReadFirst) {
@@ -610,15 +661,24 @@ TEST(RunTest, LostOutputTurnsSuccessInto5) {
     std::string err;
   };
   const Case cases[] = {
-      {{"a.log"}, "No space left on device", 5,
+      {{"a.log"},
+       "No space left on device",
+       5,
        "tavrin: standard output: cannot write the report: No space left on device\n"},
       {{"a.log"}, "", 5, "tavrin: standard output: cannot write the report\n"},
-      {{"--help"}, "Broken pipe", 5, "tavrin: standard output: cannot write the help: Broken pipe\n"},
+      {{"--help"},
+       "Broken pipe",
+       5,
+       "tavrin: standard output: cannot write the help: Broken pipe\n"},
       {{"--version"}, "", 5, "tavrin: standard output: cannot write the version\n"},
       // A run that ends in an error keeps its status; its own line tells why.
-      {{}, "No space left on device", 8,
+      {{},
+       "No space left on device",
+       8,
        "tavrin: no arguments: name the log files to read (and a configuration file with /c)\n"},
-      {{"nosuch.log"}, "No space left on device", 7,
+      {{"nosuch.log"},
+       "No space left on device",
+       7,
        "tavrin: nosuch.log: cannot open log file: No such file or directory\n"},
   };
   for (const Case& c : cases) {
@@ -672,14 +732,17 @@ TEST(RunTest, AfterTwoDashesEveryArgumentIsALogAndADashIsStandardInput) {
        {"/var/log/hub.log", "-odd.log", "/ca.cfg", "--help", "--"},
        "   HUB    " + field("5", 22) + field("1", 22) + "01:00\n"},
       {{"--", "-"}, {"-"}, "   HUB    " + field("1", 22) + field("1", 22) + "00:05\n"},
-      {{"a.log", "--", "-", "a.log", "-"}, {"a.log", "-", "a.log", "-"},
+      {{"a.log", "--", "-", "a.log", "-"},
+       {"a.log", "-", "a.log", "-"},
        "   HUB    " + field("4", 22) + field("2", 22) + "00:34\n"},
-      {{"--rules=ascii", "a.log", "--progress", "--", "--no-progress"}, {"a.log", "--no-progress"},
+      {{"--rules=ascii", "a.log", "--progress", "--", "--no-progress"},
+       {"a.log", "--no-progress"},
        "   HUB    " + field("2", 22) + field("1", 22) + "00:24\n"},
   };
   for (const Case& c : cases) {
     FakeFiles files;
-    for (const char* name : {"/var/log/hub.log", "-odd.log", "/ca.cfg", "--help", "--", "a.log", "--no-progress"}) {
+    for (const char* name :
+         {"/var/log/hub.log", "-odd.log", "/ca.cfg", "--help", "--", "a.log", "--no-progress"}) {
       files.contents[name] = k_alpha_session;
     }
     files.standard_input = k_beta_session;
@@ -695,7 +758,8 @@ TEST(RunTest, AfterTwoDashesEveryArgumentIsALogAndADashIsStandardInput) {
     for (std::size_t at = 0; at < got.err.size();) {
       const std::size_t end = got.err.find('\n', at) + 1;
       const std::string line = got.err.substr(at, end - at);
-      if (line.find(": warning: the first session line is the same as that of ") == std::string::npos) {
+      if (line.find(": warning: the first session line is the same as that of ") ==
+          std::string::npos) {
         said += line;
       }
       at = end;
@@ -709,9 +773,10 @@ TEST(RunTest, StandardInputIsNamedSoInTheDiagnostics) {
   files.standard_input = k_alpha_session + "03/01/92  15:00 Session Complete\n";
   Outcome got = run_with(files, {"--", "-"});
   EXPECT_EQ(got.status, 3);
-  EXPECT_EQ(got.err,
-            "tavrin: standard input:6: Session Complete while no session is open (Session End before "
-            "a Session Start)\n");
+  EXPECT_EQ(
+      got.err,
+      "tavrin: standard input:6: Session Complete while no session is open (Session End before "
+      "a Session Start)\n");
 
   files.standard_input.reset();
   got = run_with(files, {"--", "-"});
@@ -721,8 +786,10 @@ TEST(RunTest, StandardInputIsNamedSoInTheDiagnostics) {
 }
 
 TEST(RunTest, SettingsAloneAreNoArguments) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--"}, {"--rules=ascii"}, {"--progress", "--"}, {"--no-progress"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--"},
+                                                    {"--rules=ascii"},
+                                                    {"--progress", "--"},
+                                                    {"--no-progress"}}) {
     FakeFiles files;
     files.contents["TAVRIN.CFG"] = "dollars=10\n";
     SCOPED_TRACE(arguments.front());
@@ -756,11 +823,18 @@ TEST(RunTest, RulesComeFromTheOptionElseTheEnvironment) {
       {{"--rules=utf-8", "--rules=ascii"}, nullptr, ascii, ""},
       {{}, "ascii", ascii, ""},
       {{}, "Utf-8", utf8, ""},
-      {{}, "", marked, "tavrin: TAVRIN_RULES: unknown rules \"\" (auto, cp437, utf-8 or ascii); drawn as with auto\n"},
+      {{},
+       "",
+       marked,
+       "tavrin: TAVRIN_RULES: unknown rules \"\" (auto, cp437, utf-8 or ascii); drawn as with "
+       "auto\n"},
       {{"--rules=cp437"}, "ascii", cp437, ""},
       {{"--rules=auto"}, "ascii", marked, ""},
-      {{}, "box", marked,
-       "tavrin: TAVRIN_RULES: unknown rules \"box\" (auto, cp437, utf-8 or ascii); drawn as with auto\n"},
+      {{},
+       "box",
+       marked,
+       "tavrin: TAVRIN_RULES: unknown rules \"box\" (auto, cp437, utf-8 or ascii); drawn as with "
+       "auto\n"},
       {{"--rules=ascii"}, "box", ascii, ""},
   };
   for (const Case& c : cases) {
@@ -785,7 +859,8 @@ TEST(RunTest, ProgressLeavesTheOutputAloneAndAShortRunQuiet) {
   files.contents["a.log"] = k_alpha_session;
   files.standard_input = k_beta_session;
   const Outcome plain = run_with(files, {"a.log", "--", "-"});
-  for (const Surroundings surroundings : {Surroundings{nullptr, true}, Surroundings{nullptr, false}}) {
+  for (const Surroundings surroundings :
+       {Surroundings{nullptr, true}, Surroundings{nullptr, false}}) {
     const Outcome got = run_with(files, {"--progress", "a.log", "--", "-"}, surroundings);
     EXPECT_EQ(got.out, plain.out);
     EXPECT_EQ(got.status, 0);

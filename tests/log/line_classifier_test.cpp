@@ -41,11 +41,12 @@ testing::AssertionResult reader_sees(std::string_view line, LineKind kind) {
     kinds.push_back(classify_event(piece, marks));
   }
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const LineKind expected = pieces.size() == 1 ? event_of(kind) : event_of(classify_line(pieces[i]));
+    const LineKind expected =
+        pieces.size() == 1 ? event_of(kind) : event_of(classify_line(pieces[i]));
     if (kinds[i] != expected) {
-      return testing::AssertionFailure() << "piece " << i << " \"" << pieces[i] << "\" reads as "
-                                         << static_cast<int>(kinds[i]) << ", not "
-                                         << static_cast<int>(expected);
+      return testing::AssertionFailure()
+             << "piece " << i << " \"" << pieces[i] << "\" reads as " << static_cast<int>(kinds[i])
+             << ", not " << static_cast<int>(expected);
     }
   }
   return testing::AssertionSuccess();
@@ -235,11 +236,27 @@ TEST(LineClassifierTest, BlankLineTest) {
 // blocks of random sizes, that must agree with classifying each piece whole,
 // with every form of the block scan.
 TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
-  const std::vector<std::string> fragments = {
-      "Session Started", "Session Complete", "Packet Received from", "Packet Successfully Created",
-      "Packet Successfully Sent", "Session ", "Packet ", "Packet Successfully ", "Packet Prepared (",
-      "Packet Received :", "S", "P", " ", "       ", "x", "12/31/99  23:59  ", "\n", "\n", "\r\n",
-      std::string(70, 'a'), "essions Started"};
+  const std::vector<std::string> fragments = {"Session Started",
+                                              "Session Complete",
+                                              "Packet Received from",
+                                              "Packet Successfully Created",
+                                              "Packet Successfully Sent",
+                                              "Session ",
+                                              "Packet ",
+                                              "Packet Successfully ",
+                                              "Packet Prepared (",
+                                              "Packet Received :",
+                                              "S",
+                                              "P",
+                                              " ",
+                                              "       ",
+                                              "x",
+                                              "12/31/99  23:59  ",
+                                              "\n",
+                                              "\n",
+                                              "\r\n",
+                                              std::string(70, 'a'),
+                                              "essions Started"};
   std::mt19937 random(20261223);
   std::string text;
   while (text.size() < 200000) text += fragments[random() % fragments.size()];

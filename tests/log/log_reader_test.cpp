@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal_error.h"
 #include "config/config_reader.h"
 #include "config/config_warnings.h"
-#include "log/line_fields.h"
-#include "base/fatal_error.h"
-#include "os/failing_source.h"
 #include "dostext/kernel_form_choice.h"
 #include "dostext/scan_kernels.h"
+#include "log/line_fields.h"
+#include "os/failing_source.h"
 #include "os/resized_file.h"
 #include "os/uneven_source.h"
 
@@ -89,7 +89,8 @@ struct Log {
 
   void read(std::string_view text, std::size_t block_size = k_default_block_size) {
     MemorySource source(text);
-    read_log(source, config, table, totals, state, diagnostics, LogReading{.block_size = block_size});
+    read_log(source, config, table, totals, state, diagnostics,
+             LogReading{.block_size = block_size});
   }
 
   // What the FatalError that reading `text` raises says happened.
@@ -139,8 +140,8 @@ void include(RunConfig& config, std::string_view name) {
   node_list_append(config.include_list, name);
 }
 
-const std::string k_standard_session = started("10:00") + received("ALPHA", "250") +
-                                       created("100") + sent("50") + complete("10:12");
+const std::string k_standard_session =
+    started("10:00") + received("ALPHA", "250") + created("100") + sent("50") + complete("10:12");
 
 TEST(ReadLog, StandardSession) {
   Log log;
@@ -204,7 +205,7 @@ TEST(ReadLog, DateRangeBoundsAreInclusive) {
     bool counted;
   };
   const Case cases[] = {
-      {10, "07:59", false}, {10, "08:00", true}, {15, "12:00", true},
+      {10, "07:59", false}, {10, "08:00", true},  {15, "12:00", true},
       {20, "18:00", true},  {20, "18:01", false}, {25, "00:00", false},
   };
   for (const Case& c : cases) {
@@ -327,8 +328,8 @@ TEST(ReadLog, FatalErrors) {
        6},
       {"bad stamp on a start", "01/15/92  1x:00  Session Started\n", ErrorCode::InvalidDate, 1},
       {"bad stamp on a complete, none open", bad_complete, ErrorCode::InvalidDate, 1},
-      {"bad stamp on a complete, one open", started("10:00") + bad_complete,
-       ErrorCode::InvalidDate, 2},
+      {"bad stamp on a complete, one open", started("10:00") + bad_complete, ErrorCode::InvalidDate,
+       2},
       {"a line of 100 counts twice", line_of_100 + started("10:00") + started("10:05"),
        ErrorCode::MissingSessionEnd, 4},
       {"cr lf", "x\r\n" + std::string(99, '-') + "\r\n" + complete("10:00"),
@@ -368,7 +369,8 @@ TEST(ReadLog, NamesAcrossTheLogsOfARun) {
   log.read(received("OMEGA", "5") + complete("10:00") + names);
   EXPECT_EQ(log.table.size(), 199u);
   log.read("x\n" + received("N7", "2") + received("OMEGA", "5") + complete("10:00") +
-           received("LAST", "3") + received("OMEGA", "5") + complete("10:00") + received("N0", "1"));
+           received("LAST", "3") + received("OMEGA", "5") + complete("10:00") +
+           received("N0", "1"));
   EXPECT_EQ(log.table.size(), 200u);
   EXPECT_EQ(log.table.find("OMEGA"), -1);
   EXPECT_EQ(log.node("N7").times_on, 2u);
@@ -435,13 +437,13 @@ TEST(ReadLog, SessionKeywordsAtEveryPositionOfAPiece) {
     const std::size_t width = longer ? 80 : 79;
     for (std::size_t position = 15; position + 15 <= width; ++position) {
       const std::size_t complete_at = std::min(position, width - 16);
-      const std::string text =
-          at_every_shift(piece_with(stamp(15, at("10:00")), position, "Session Started", longer) +
-                         piece_with(stamp(15, at("10:01")), complete_at, "Session Complete", longer));
+      const std::string text = at_every_shift(
+          piece_with(stamp(15, at("10:00")), position, "Session Started", longer) +
+          piece_with(stamp(15, at("10:01")), complete_at, "Session Complete", longer));
       for_each_form([&] {
         for (const std::size_t block : k_some_block_sizes) {
-          SCOPED_TRACE(testing::Message() << "at " << position << ", width " << width
-                                          << ", block " << block);
+          SCOPED_TRACE(testing::Message()
+                       << "at " << position << ", width " << width << ", block " << block);
           Log log;
           ASSERT_EQ(log.fatal(text, block), std::make_pair(0, std::int64_t{-1}));
           EXPECT_EQ(log.totals.sessions, 64u);
@@ -464,8 +466,8 @@ TEST(ReadLog, PacketKeywordsAtEveryPositionOfAPiece) {
         const std::string text = at_every_shift(piece_with("", position, texts[k], longer));
         for_each_form([&] {
           for (const std::size_t block : k_some_block_sizes) {
-            SCOPED_TRACE(testing::Message() << texts[k] << " at " << position << ", width "
-                                            << width << ", block " << block);
+            SCOPED_TRACE(testing::Message() << texts[k] << " at " << position << ", width " << width
+                                            << ", block " << block);
             Log log;
             log.read(text, block);
             EXPECT_EQ(log.totals.bytes_received, k == 0 ? 64 * 5 : 0);
@@ -505,12 +507,12 @@ TEST(ReadLog, KeywordCutAtTheEndOfAPieceIsNotFound) {
 TEST(ReadLog, AnAmountEndsWithItsPiece) {
   struct Case {
     const char* in_piece;  // the amount's characters up to the 80th
-    const char* after;     // what follows in the next piece
+    const char* after;  // what follows in the next piece
     double amount;
   };
   const Case cases[] = {
-      {"7", "0000", 7},         {"12345", "678", 12345},    {"123456789", "1", 123456789},
-      {"12.", "5", 12},         {"1.2", "34", 1.2},         {"", "42", 0},
+      {"7", "0000", 7}, {"12345", "678", 12345}, {"123456789", "1", 123456789},
+      {"12.", "5", 12}, {"1.2", "34", 1.2},      {"", "42", 0},
   };
   const std::string heads[] = {
       stamp(15, 0) + std::string(12, ' ') + "ALPHA Packet Received from : ",
@@ -524,14 +526,15 @@ TEST(ReadLog, AnAmountEndsWithItsPiece) {
       line += c.in_piece;
       ASSERT_EQ(line.size(), 80u);
       line += std::string(c.after) + " bytes\n";
-      const std::string text = started("10:00") + (kind == 0 ? line : received("ALPHA", "0") + line) +
-                               complete("10:05");
+      const std::string text =
+          started("10:00") + (kind == 0 ? line : received("ALPHA", "0") + line) + complete("10:05");
       for (const std::size_t block : k_some_block_sizes) {
         Log log;
         log.read(text, block);
         const Tally alpha = log.node("ALPHA");
         const double got = kind == 0 ? alpha.received : kind == 1 ? alpha.created : alpha.sent;
-        EXPECT_EQ(got, c.amount) << heads[kind] << c.in_piece << "|" << c.after << ", block " << block;
+        EXPECT_EQ(got, c.amount) << heads[kind] << c.in_piece << "|" << c.after << ", block "
+                                 << block;
       }
     }
   }
@@ -563,7 +566,8 @@ TEST(ReadLog, AnErrorEndsTheReading) {
       EXPECT_EQ(e.line_number(), 2);
     }
     // One thread reads one block past the batch; threads a few ranges.
-    EXPECT_LT(source.bytes(), threads == 1 ? errors_end + 2 * k_default_block_size : text.size() / 2)
+    EXPECT_LT(source.bytes(),
+              threads == 1 ? errors_end + 2 * k_default_block_size : text.size() / 2)
         << threads << " threads";
   }
 }
@@ -622,7 +626,8 @@ TEST(ReadLog, WhatTheErrorsSay) {
   spanning.read(started("10:00"));
   spanning.state.log_paths.push_back("tue.log");
   EXPECT_EQ(spanning.what(started("11:00")),
-            second_start + "1 of mon.log, no packet received in it yet, and has no Session Complete line");
+            second_start +
+                "1 of mon.log, no packet received in it yet, and has no Session Complete line");
 }
 
 // A Session Complete line that finds no session open at the start of a log
@@ -644,20 +649,26 @@ TEST(ReadLog, SessionEndAfterAnUncountedSessionSaysWhy) {
     std::string what;
   };
   const Case cases[] = {
-      {"out of range", {started("23:00", 9) + received("BETA", "9"), "x\n" + complete("00:10")},
+      {"out of range",
+       {started("23:00", 9) + received("BETA", "9"), "x\n" + complete("00:10")},
        range},
       {"filtered node", {started("10:00") + received("GAMMA", "9"), complete("10:30")}, filtered},
       {"a log without session lines between",
-       {started("23:00", 9), "x\n", complete("00:10")}, range},
+       {started("23:00", 9), "x\n", complete("00:10")},
+       range},
       {"no skip", {k_standard_session, complete("11:00")}, own},
       {"a session of this log came first",
-       {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")}, own},
+       {started("23:00", 9), started("10:00") + complete("10:05") + complete("10:06")},
+       own},
       {"an out-of-range start of this log came first",
-       {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")}, own},
+       {started("23:00", 9), started("23:30", 9) + complete("23:40", 9) + complete("10:06")},
+       own},
       {"a filtered packet of this log came first",
-       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")}, own},
+       {started("23:00", 9), received("GAMMA", "1") + complete("10:00") + complete("10:06")},
+       own},
       {"the skip ended in its own log",
-       {started("23:00", 9) + complete("23:10", 9), complete("10:00")}, own},
+       {started("23:00", 9) + complete("23:10", 9), complete("10:00")},
+       own},
   };
   for (const Case& c : cases) {
     Log log;
@@ -710,15 +721,16 @@ TEST(ReadLog, OnlyANegativeConnectTimeIsWarnedOf) {
     std::size_t warned;
   };
   const Case cases[] = {
-      {"10:00", "10:00", 15, 0, 0},     {"10:00", "10:01", 15, 60, 0},
-      {"23:59", "00:00", 16, 60, 0},    {"10:00", "09:59", 15, -60, 1},
+      {"10:00", "10:00", 15, 0, 0},      {"10:00", "10:01", 15, 60, 0},
+      {"23:59", "00:00", 16, 60, 0},     {"10:00", "09:59", 15, -60, 1},
       {"10:00", "10:00", 14, -86400, 1},
   };
   for (const Case& c : cases) {
     WarnedLog log;
     log.read(started(c.start) + received("ALPHA", "1") + complete(c.end, c.end_day));
     EXPECT_EQ(log.node("ALPHA").connect_seconds, c.connect) << c.start << " to " << c.end;
-    EXPECT_EQ(log.diagnostics.count(WarningKind::NegativeConnectTime), c.warned) << c.start << " to " << c.end;
+    EXPECT_EQ(log.diagnostics.count(WarningKind::NegativeConnectTime), c.warned)
+        << c.start << " to " << c.end;
     EXPECT_EQ(log.diagnostics.text().empty(), c.warned == 0) << log.diagnostics.text();
   }
 }
@@ -763,8 +775,12 @@ TEST(NodeNameFromLine, Table) {
       {before + "AB-CDEF\n", "AB"},
       {before + " ALPHA\n", ""},
       {before + "Node1\n", "Node1"},
-      {before + "AB\x80" "CD", "AB"},
-      {before + "AB\xE9" "CD", "AB"},
+      {before + "AB\x80"
+                "CD",
+       "AB"},
+      {before + "AB\xE9"
+                "CD",
+       "AB"},
       {before + "AB\0CD"s, "AB"},
       {before + "\0ABC"s, ""},
       {before + "A.B", "A"},
@@ -814,9 +830,15 @@ TEST(PacketAmount, Table) {
       {"99 : 5", received_amount, 5},
       {"x : size 77", received_amount, 77},
       {"a : 5 : 7", received_amount, 5},
-      {"x : 12\x80" "34", received_amount, 12},
-      {"x : \x80" "5", received_amount, 5},
-      {"x : 1\0" "2"s, received_amount, 1},
+      {"x : 12\x80"
+       "34",
+       received_amount, 12},
+      {"x : \x80"
+       "5",
+       received_amount, 5},
+      {"x : 1\0"
+       "2"s,
+       received_amount, 1},
       {"Created (1234 bytes)", created_amount, 1234},
       {"Sent (56.25 bytes)", sent_amount, 56.25},
   };
@@ -827,16 +849,12 @@ TEST(PacketAmount, Table) {
 
 TEST(PacketAmount, LongNumbersConvertLikeStrtod) {
   const char* numbers[] = {
-      "123456789012345678901234567890",
-      "9999999999999999999",
-      "18446744073709551617",
-      "0.1234567890123456789012345678901",
-      "12345678901234567890.5",
-      "3.14159265358979323846264338327950288",
+      "123456789012345678901234567890", "9999999999999999999",
+      "18446744073709551617",           "0.1234567890123456789012345678901",
+      "12345678901234567890.5",         "3.14159265358979323846264338327950288",
   };
   for (const char* number : numbers) {
-    EXPECT_EQ(received_amount("x : "s + number + " bytes"), std::strtod(number, nullptr))
-        << number;
+    EXPECT_EQ(received_amount("x : "s + number + " bytes"), std::strtod(number, nullptr)) << number;
   }
 }
 
@@ -879,8 +897,19 @@ TEST(PacketAmount, BeyondTheRangeOfADouble) {
 // Amounts of every length up to 12 digits, ended by every kind of byte and
 // followed by enough text for the eight-at-a-time conversion, or by none.
 TEST(PacketAmount, EveryLengthAndEnding) {
-  const std::string endings[] = {"", " bytes)", ")", ":", "/", "\x80xxxxxxxx", "\xB5yyyyyyyy",
-                                 "\x3Azzzzzzzzz", ",123 bytes", ".", ".5 more text", "\0" "9999999"s};
+  const std::string endings[] = {"",
+                                 " bytes)",
+                                 ")",
+                                 ":",
+                                 "/",
+                                 "\x80xxxxxxxx",
+                                 "\xB5yyyyyyyy",
+                                 "\x3Azzzzzzzzz",
+                                 ",123 bytes",
+                                 ".",
+                                 ".5 more text",
+                                 "\0"
+                                 "9999999"s};
   std::string digits;
   for (int length = 1; length <= 12; ++length) {
     digits += static_cast<char>('0' + (length * 7) % 10);
@@ -920,22 +949,44 @@ VariedLog varied_log() {
     const unsigned n = pick(100000);
     value = n;
     switch (pick(4)) {
-      case 0: return std::to_string(n);
-      case 1: value += 0.5; return std::to_string(n) + ".5";
-      case 2: return std::to_string(n) + ",999";
-      default: value += 0.25; return std::to_string(n) + ".25";
+      case 0:
+        return std::to_string(n);
+      case 1:
+        value += 0.5;
+        return std::to_string(n) + ".5";
+      case 2:
+        return std::to_string(n) + ",999";
+      default:
+        value += 0.25;
+        return std::to_string(n) + ".25";
     }
   };
   auto noise = [&] {
     switch (pick(8)) {
-      case 0: emit(stamp(15, 0) + "  Regional Hub Export Run started"); break;
-      case 1: emit(stamp(15, 0) + " " + std::string(100 + pick(80), '-')); break;
-      case 2: emit("   ****************************"); break;
-      case 3: emit("17 messages received in conf 5"); break;
-      case 4: emit(""); break;
-      case 5: emit("a carriage\r return inside"); break;
-      case 6: emit(stamp(15, 0) + "  Packet Prepared (1234)"); break;
-      default: emit(stamp(15, 0) + "  Packet Received : 55"); break;
+      case 0:
+        emit(stamp(15, 0) + "  Regional Hub Export Run started");
+        break;
+      case 1:
+        emit(stamp(15, 0) + " " + std::string(100 + pick(80), '-'));
+        break;
+      case 2:
+        emit("   ****************************");
+        break;
+      case 3:
+        emit("17 messages received in conf 5");
+        break;
+      case 4:
+        emit("");
+        break;
+      case 5:
+        emit("a carriage\r return inside");
+        break;
+      case 6:
+        emit(stamp(15, 0) + "  Packet Prepared (1234)");
+        break;
+      default:
+        emit(stamp(15, 0) + "  Packet Received : 55");
+        break;
     }
   };
   const char* names[] = {"ALPHA", "BETA42", "GAMMA", "D3", "EPSILON1", "Zeta", "OMEGA"};
@@ -1025,8 +1076,8 @@ std::string describe_totals(const RunTotals& t, std::size_t node_count) {
   char text[200];
   std::snprintf(text, sizeof text,
                 "sessions %u nodes %zu connect %d received %a sent %a created %a\n",
-                static_cast<unsigned>(t.sessions), node_count, t.connect_seconds,
-                t.bytes_received, t.bytes_sent, t.bytes_created);
+                static_cast<unsigned>(t.sessions), node_count, t.connect_seconds, t.bytes_received,
+                t.bytes_sent, t.bytes_created);
   return text;
 }
 
@@ -1089,7 +1140,8 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   Diagnostics& diagnostics = log.diagnostics;
   diagnostics.begin_file("hub.cfg");
   // Names met in counted sessions, in skipped ones and in none.
-  for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"}) diagnostics.listed_name(1, false, name);
+  for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"})
+    diagnostics.listed_name(1, false, name);
   diagnostics.begin_file("hub.log");
   std::string ended = "read to the end";
   try {
@@ -1131,7 +1183,8 @@ std::vector<std::size_t> range_sizes(std::size_t size, bool many) {
 
 // Read with 2 and 3 threads, cut into ranges of every size and as a pipe
 // in blocks, `text` leaves what one thread leaves.
-void expect_every_cut_alike(std::string_view text, const RunConfig& config, const std::string& name) {
+void expect_every_cut_alike(std::string_view text, const RunConfig& config,
+                            const std::string& name) {
   MemorySource whole(text);
   const std::string expected = outcome(config, whole, with_threads(1));
   for (std::size_t threads : {2, 3}) {
@@ -1139,7 +1192,8 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config, cons
     for (std::size_t range : range_sizes(text.size(), threads == 2)) {
       reading.range_size = range;
       MemorySource file(text);
-      ASSERT_EQ(outcome(config, file, reading), expected) << name << ", " << threads << " threads, range " << range;
+      ASSERT_EQ(outcome(config, file, reading), expected)
+          << name << ", " << threads << " threads, range " << range;
     }
     for (std::size_t block : {80, 81, 1000}) {
       const std::size_t chunk = block == 81 ? 1 : static_cast<std::size_t>(-1);
@@ -1180,7 +1234,8 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
       long_line + k_standard_session + long_line + started("11:00") + long_line + started("11:05"),
       k_standard_session + long_line + complete("12:00") + started("13:00"),
       started("23:00", 9) + "garbage  Session Started\n" + long_line +
-          "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session + "01/xx/92  10:00  Session Complete\n",
+          "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session +
+          "01/xx/92  10:00  Session Complete\n",
       k_standard_session + many_nodes + complete("10:00"),
       k_standard_session + "\x1A" + complete("10:00"),
       long_line + started("10:00") + std::string(500, 'x') + "\x1A" + started("10:05"),
@@ -1231,16 +1286,17 @@ TEST(ReadLog, LinesCountInPiecesOfEighty) {
     std::int64_t line;  // where the error is reported
   };
   const Case cases[] = {
-      {{80}, "\n", 3},          {{1, 80}, "\n", 4},       {{5, 5, 5, 80, 5}, "\n", 7},
-      {{1, 80, 80}, "\n", 6},   {{1, 79}, "\n", 3},       {{1, 81}, "\n", 4},
-      {{1, 159}, "\n", 4},      {{1, 160}, "\n", 5},      {{1, 161}, "\n", 5},
-      {{1, 80}, "\r\n", 4},     {{1, 79, 80, 79}, "\r\n", 6},
+      {{80}, "\n", 3},        {{1, 80}, "\n", 4},           {{5, 5, 5, 80, 5}, "\n", 7},
+      {{1, 80, 80}, "\n", 6}, {{1, 79}, "\n", 3},           {{1, 81}, "\n", 4},
+      {{1, 159}, "\n", 4},    {{1, 160}, "\n", 5},          {{1, 161}, "\n", 5},
+      {{1, 80}, "\r\n", 4},   {{1, 79, 80, 79}, "\r\n", 6},
   };
   for (const Case& c : cases) {
     std::string text;
     for (const std::size_t length : c.lengths) text += std::string(length, '-') + c.ending;
     text += complete("10:00");
-    const std::string name = testing::PrintToString(c.lengths) + (c.ending[0] == '\r' ? " cr lf" : "");
+    const std::string name =
+        testing::PrintToString(c.lengths) + (c.ending[0] == '\r' ? " cr lf" : "");
     for (const std::size_t block : k_some_block_sizes) {
       Log log;
       EXPECT_EQ(log.fatal(text, block), std::make_pair(3, c.line)) << name << ", block " << block;
@@ -1250,8 +1306,10 @@ TEST(ReadLog, LinesCountInPiecesOfEighty) {
       reading.range_size = range;
       MemorySource file(text);
       const std::string ended = outcome(RunConfig{}, file, reading);
-      EXPECT_NE(ended.find("fatal error 3 at line " + std::to_string(c.line) + ":"), std::string::npos)
-          << name << ", range " << range << ":\n" << ended;
+      EXPECT_NE(ended.find("fatal error 3 at line " + std::to_string(c.line) + ":"),
+                std::string::npos)
+          << name << ", range " << range << ":\n"
+          << ended;
     }
   }
 }
@@ -1271,14 +1329,15 @@ TEST(ReadLogWithThreads, AFileThatShrankFailsWhereItEnds) {
     ResizedFile alone(bytes, text.size());
     const std::string expected = outcome(RunConfig{}, alone, with_threads(1));
     const std::string failure = "read failure: the file shrank while it was read: it held " +
-                                std::to_string(text.size()) + " bytes when opened and ended after " +
-                                std::to_string(held);
+                                std::to_string(text.size()) +
+                                " bytes when opened and ended after " + std::to_string(held);
     EXPECT_NE(expected.find(failure), std::string::npos) << held << ":\n" << expected;
     // Every whole line before the end is counted, as in the file read whole.
     const std::size_t whole_lines = bytes.rfind('\n') + 1;
     MemorySource prefix(bytes.substr(0, held == 0 ? 0 : whole_lines));
     const std::string counted = outcome(RunConfig{}, prefix, with_threads(1));
-    EXPECT_EQ(expected.substr(0, expected.find("open ")), counted.substr(0, counted.find("open "))) << held;
+    EXPECT_EQ(expected.substr(0, expected.find("open ")), counted.substr(0, counted.find("open ")))
+        << held;
     LogReading reading = with_threads(3);
     reading.range_size = range;
     ResizedFile file(bytes, text.size());
@@ -1294,12 +1353,14 @@ TEST(ReadLogWithThreads, AFileThatGrewIsReadToItsEnd) {
   for (int i = 0; i < 40; ++i) text += k_standard_session;
   MemorySource whole(text);
   const std::string expected = outcome(RunConfig{}, whole, with_threads(1));
-  for (const std::size_t opened : {std::size_t{0}, std::size_t{10}, std::size_t{1000}, std::size_t{4321}}) {
+  for (const std::size_t opened :
+       {std::size_t{0}, std::size_t{10}, std::size_t{1000}, std::size_t{4321}}) {
     for (const std::size_t threads : {1, 3, 8}) {
       LogReading reading = with_threads(threads);
       reading.range_size = 1000;
       ResizedFile file(text, opened);
-      EXPECT_EQ(outcome(RunConfig{}, file, reading), expected) << "opened at " << opened << ", " << threads << " threads";
+      EXPECT_EQ(outcome(RunConfig{}, file, reading), expected)
+          << "opened at " << opened << ", " << threads << " threads";
     }
   }
 }
@@ -1320,7 +1381,8 @@ TEST(ReadLogWithThreads, EndToEndLogsReadAlikeCutAnyWay) {
     std::vector<fs::path> texts;
     if (std::ifstream args(folder.path() / "args"); args) {
       for (std::string line; std::getline(args, line);) {
-        if (line.size() > 2 && (line[0] == '/' || line[0] == '-') && (line[1] == 'c' || line[1] == 'C')) {
+        if (line.size() > 2 && (line[0] == '/' || line[0] == '-') &&
+            (line[1] == 'c' || line[1] == 'C')) {
           configs.push_back(folder.path() / line.substr(2));
         }
       }
@@ -1342,9 +1404,11 @@ TEST(ReadLogWithThreads, EndToEndLogsReadAlikeCutAnyWay) {
     for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
       if (file.path().extension() != ".log") continue;
       const std::string text = read_file(file.path());
-      const std::string name = folder.path().filename().string() + "/" + file.path().filename().string();
+      const std::string name =
+          folder.path().filename().string() + "/" + file.path().filename().string();
       expect_every_cut_alike(text, own, name);
-      if (!configs.empty()) expect_every_cut_alike(text, RunConfig{}, name + " without configuration");
+      if (!configs.empty())
+        expect_every_cut_alike(text, RunConfig{}, name + " without configuration");
       ++logs;
     }
   }

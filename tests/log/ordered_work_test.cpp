@@ -121,12 +121,14 @@ TEST(OrderedBatches, MemoryShortForBatchesOnlySlowsTheWork) {
       for (std::size_t task = 0; task < k_tasks; ++task) {
         for (int s = 0; s < batches_of(task); ++s) expected.emplace_back(task, s);
       }
-      EXPECT_EQ(seen, expected) << "memory for " << budget << " batches, " << producers << " producers";
+      EXPECT_EQ(seen, expected) << "memory for " << budget << " batches, " << producers
+                                << " producers";
     }
   }
   for (const int budget : {0, 1}) {
     ScarceBatch::budget = budget;
-    EXPECT_THROW(OrderedBatches<ScarceBatch>(0, 6, 24, [](ScarceBatch&) { return true; }), std::bad_alloc)
+    EXPECT_THROW(OrderedBatches<ScarceBatch>(0, 6, 24, [](ScarceBatch&) { return true; }),
+                 std::bad_alloc)
         << budget;
   }
 }

@@ -74,8 +74,9 @@ class InterruptedReads : public testing::Test {
   // time; before each part it waits until this thread sleeps in its read
   // and interrupts it, twice. `read_fifo` sets `opened` once it has the
   // FIFO open, so that no signal meets the open itself.
-  std::string read_while_interrupted(const std::vector<std::string>& parts,
-                                     const std::function<std::string(std::atomic<bool>&)>& read_fifo) {
+  std::string read_while_interrupted(
+      const std::vector<std::string>& parts,
+      const std::function<std::string(std::atomic<bool>&)>& read_fifo) {
     const pthread_t reader = ::pthread_self();
     const pid_t reader_tid = ::gettid();
     std::atomic<bool> opened{false};

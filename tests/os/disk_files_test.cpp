@@ -35,7 +35,8 @@ class ScratchPath {
   ScratchPath& operator=(const ScratchPath&) = delete;
 
   void write(const std::string& bytes) const {
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   const fs::path& path() const { return path_; }
   const std::string& name() const { return name_; }
@@ -67,7 +68,8 @@ TEST(DiskFiles, ReadsAtOffsetsBesideTheFrontToBackReading) {
   char head[100];
   ASSERT_EQ(source->read(head, sizeof head), sizeof head);
   EXPECT_EQ(std::string(head, sizeof head), bytes.substr(0, sizeof head));
-  for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, bytes.size() - 10}) {
+  for (const std::size_t offset :
+       {std::size_t{0}, std::size_t{1}, std::size_t{4095}, bytes.size() - 10}) {
     char part[64];
     const std::size_t n = at->read_at(offset, part, sizeof part);
     EXPECT_EQ(std::string(part, n), bytes.substr(offset, sizeof part)) << offset;

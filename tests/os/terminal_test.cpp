@@ -22,18 +22,12 @@ struct Environment {
 
 TEST(ShowsUtf8, TheFirstVariableSetAndNotEmptyDecides) {
   const Environment cases[] = {
-      {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "en_US.UTF-8", true},
-      {nullptr, nullptr, "C", false},
-      {nullptr, "C.UTF-8", nullptr, true},
-      {nullptr, "C.UTF-8", "C", true},
-      {nullptr, "POSIX", "en_US.UTF-8", false},
-      {"de_DE.utf8", "C", "C", true},
-      {"C", "en_US.UTF-8", "en_US.UTF-8", false},
-      {"", "", "en_US.UTF-8", true},
-      {"", "C", "en_US.UTF-8", false},
-      {"", nullptr, "", false},
-      {nullptr, "en_GB.ISO-8859-1", "en_GB.UTF-8", false},
+      {nullptr, nullptr, nullptr, false}, {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "C", false},     {nullptr, "C.UTF-8", nullptr, true},
+      {nullptr, "C.UTF-8", "C", true},    {nullptr, "POSIX", "en_US.UTF-8", false},
+      {"de_DE.utf8", "C", "C", true},     {"C", "en_US.UTF-8", "en_US.UTF-8", false},
+      {"", "", "en_US.UTF-8", true},      {"", "C", "en_US.UTF-8", false},
+      {"", nullptr, "", false},           {nullptr, "en_GB.ISO-8859-1", "en_GB.UTF-8", false},
   };
   for (const Environment& e : cases) {
     SCOPED_TRACE(std::string("LC_ALL=") + (e.lc_all ? e.lc_all : "(unset)") + " LC_CTYPE=" +
@@ -49,9 +43,9 @@ TEST(NamesUtf8, SpellingsOfTheCodeset) {
                            "sr_RS.UTF-8@latin", "de_DE.Utf-8@euro", "UTF-8", "utf8"}) {
     EXPECT_TRUE(names_utf8(name)) << name;
   }
-  for (const char* name : {"", "C", "POSIX", "en_US", "en_US.ISO-8859-1", "ja_JP.eucJP",
-                           "en_US.UTF-16", "en_US.UTF-8x", "en_US.UTF", "en_US@UTF-8",
-                           "ru_RU.KOI8-R", "utf_8"}) {
+  for (const char* name :
+       {"", "C", "POSIX", "en_US", "en_US.ISO-8859-1", "ja_JP.eucJP", "en_US.UTF-16",
+        "en_US.UTF-8x", "en_US.UTF", "en_US@UTF-8", "ru_RU.KOI8-R", "utf_8"}) {
     EXPECT_FALSE(names_utf8(name)) << name;
   }
 }
@@ -92,7 +86,9 @@ TEST(StyledRules, DrawsTheRulesInItsStyleAndPassesTheRestOn) {
     std::string text;
   } cases[] = {
       {RuleStyle::Auto, "a\xCD[rule \xCD\xCD]b[rule \xC4]"s},
-      {RuleStyle::Cp437, "a\xCD\xCD\xCD" "b\xC4"s},
+      {RuleStyle::Cp437,
+       "a\xCD\xCD\xCD"
+       "b\xC4"s},
       {RuleStyle::Utf8, "a\xCD" + k_double + k_double + "b" + k_single},
       {RuleStyle::Ascii, "a\xCD==b-"s},
   };

@@ -49,10 +49,8 @@ TEST(PrintReport, WorkedExample) {
   const Report r(SmallRun::two_nodes());
 
   const std::string expected =
-      k_double_rule +
-      "Config: TAVRIN.CFG             HUB Activity           14:05 on 04/02/92\n" +
-      k_single_rule +
-      "          Start Date: 03/01/92                End Date: NONE\n" +
+      k_double_rule + "Config: TAVRIN.CFG             HUB Activity           14:05 on 04/02/92\n" +
+      k_single_rule + "          Start Date: 03/01/92                End Date: NONE\n" +
       k_double_rule +
       "Node      Times on              Total Nodes           Time HH:MM\n"
       "Dollars   Bytes Received        Bytes Sent            Total Bytes\n"
@@ -81,9 +79,8 @@ TEST(PrintReport, EmptyTableEndsAfterTheTotals) {
       "Node      Times on              Total Nodes           Time HH:MM\n" + blanks(10) +
       "Bytes Received        Bytes Sent            Total Bytes\n"
       "          % of Total            % of Total            % of Total\n" +
-      k_double_rule + "   HUB    0" + blanks(21) + "0" + blanks(21) + "00:00\n" +
-      "  TOTAL   0" + blanks(21) + "0" + blanks(21) + "0" + blanks(21) + "\n" + k_double_rule +
-      "\n";
+      k_double_rule + "   HUB    0" + blanks(21) + "0" + blanks(21) + "00:00\n" + "  TOTAL   0" +
+      blanks(21) + "0" + blanks(21) + "0" + blanks(21) + "\n" + k_double_rule + "\n";
   EXPECT_EQ(r.text(), expected);
 }
 
@@ -117,13 +114,21 @@ TEST(PrintReport, TitleLine) {
     std::string line;
   };
   const Case cases[] = {
-      {false, "ignored.cfg", {14, 5, 4, 2, 92},
+      {false,
+       "ignored.cfg",
+       {14, 5, 4, 2, 92},
        "Config: NONE" + blanks(19) + "HUB Activity" + blanks(11) + "14:05 on 04/02/92"},
-      {true, "d:\\x\\averylongname.cfg", {0, 0, 12, 31, 99},
+      {true,
+       "d:\\x\\averylongname.cfg",
+       {0, 0, 12, 31, 99},
        "Config: AVERYLON.CFG " + blanks(10) + "HUB Activity" + blanks(11) + "00:00 on 12/31/99"},
-      {true, "a", {9, 7, 1, 5, 100},
+      {true,
+       "a",
+       {9, 7, 1, 5, 100},
        "Config: A" + blanks(12) + blanks(10) + "HUB Activity" + blanks(11) + "09:07 on 01/05/100"},
-      {true, "hub.cfg", {23, 59, 4, 2, 124},
+      {true,
+       "hub.cfg",
+       {23, 59, 4, 2, 124},
        "Config: HUB.CFG" + blanks(6) + blanks(10) + "HUB Activity" + blanks(11) +
            "23:59 on 04/02/124"},
   };
@@ -217,10 +222,18 @@ TEST(FormatConnectTime, Table) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "00:00"},        {59, "00:00"},        {60, "00:01"},
-      {3599, "00:59"},     {3600, "01:00"},      {3725, "01:02"},
-      {360000, "100:00"},  {-60, "-00:01"},      {-3660, "-01:01"},
-      {-59, "-00:00"},     {2147483647, "596523:14"}, {-2147483647 - 1, "-596523:14"},
+      {0, "00:00"},
+      {59, "00:00"},
+      {60, "00:01"},
+      {3599, "00:59"},
+      {3600, "01:00"},
+      {3725, "01:02"},
+      {360000, "100:00"},
+      {-60, "-00:01"},
+      {-3660, "-01:01"},
+      {-59, "-00:00"},
+      {2147483647, "596523:14"},
+      {-2147483647 - 1, "-596523:14"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_connect_time(c.seconds), c.text) << c.seconds;
 }
@@ -240,10 +253,8 @@ TEST(PrintReport, BlanksAfterAPercentageFollowTheUnroundedValue) {
     std::string first;
   };
   const Case cases[] = {
-      {0.0, "0.0000% " + blanks(14)},
-      {9.99996, "10.0000% " + blanks(14)},
-      {10.0, "10.0000% " + blanks(13)},
-      {99.99996, "100.0000% " + blanks(13)},
+      {0.0, "0.0000% " + blanks(14)},     {9.99996, "10.0000% " + blanks(14)},
+      {10.0, "10.0000% " + blanks(13)},   {99.99996, "100.0000% " + blanks(13)},
       {100.0, "100.0000% " + blanks(11)},
   };
   for (const Case& c : cases) {
@@ -290,8 +301,10 @@ TEST(PrintReport, SharesDivideBeforeTheyScale) {
     r.totals.grand_total = c.total;
     const std::vector<std::string> lines = r.lines();
     ASSERT_GT(lines.size(), 14u);
-    EXPECT_EQ(lines[13].substr(0, std::string(c.money).size() + 1), c.money + " "s) << c.part << " of " << c.total;
-    EXPECT_EQ(lines[14].substr(10, std::string(c.percent).size()), c.percent) << c.part << " of " << c.total;
+    EXPECT_EQ(lines[13].substr(0, std::string(c.money).size() + 1), c.money + " "s)
+        << c.part << " of " << c.total;
+    EXPECT_EQ(lines[14].substr(10, std::string(c.percent).size()), c.percent)
+        << c.part << " of " << c.total;
   }
 }
 

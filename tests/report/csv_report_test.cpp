@@ -45,11 +45,12 @@ TEST(CsvReport, RawFiguresUngroupedAndUnrounded) {
   run.totals.bytes_received = 1e21;
   run.totals.grand_total = 1e21;
   EXPECT_EQ(csv(run),
-            k_header + "hub,,4294967295,1,-90,,1000000000000000000000,0,0,0,"
-                       "1000000000000000000000,100,0,100\r\n"
-                       "node,BIG,18446744073709551615,,-90,,1000000000000000000000,0.1,1234567.5,"
-                       "1234567.6,1000000000000001179648,100,0.00000000000012345676000000001,"
-                       "100.00000000000011\r\n");
+            k_header +
+                "hub,,4294967295,1,-90,,1000000000000000000000,0,0,0,"
+                "1000000000000000000000,100,0,100\r\n"
+                "node,BIG,18446744073709551615,,-90,,1000000000000000000000,0.1,1234567.5,"
+                "1234567.6,1000000000000001179648,100,0.00000000000012345676000000001,"
+                "100.00000000000011\r\n");
 }
 
 TEST(CsvReport, FieldsQuotedOnlyWhenTheyMustBe) {
@@ -73,9 +74,10 @@ TEST(CsvReport, HostileNamesStayInTheirField) {
   SmallRun run;
   run.add("A\"B,C");
   run.add("x\ny");
-  EXPECT_EQ(csv(run), k_header + "hub,,0,2,0,,0,0,0,0,0,0,0,0\r\n"
-                                 "node,\"A\"\"B,C\",0,,0,,0,0,0,0,0,0,0,0\r\n"
-                                 "node,\"x\ny\",0,,0,,0,0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(csv(run), k_header +
+                          "hub,,0,2,0,,0,0,0,0,0,0,0,0\r\n"
+                          "node,\"A\"\"B,C\",0,,0,,0,0,0,0,0,0,0,0\r\n"
+                          "node,\"x\ny\",0,,0,,0,0,0,0,0,0,0,0\r\n");
 }
 
 }  // namespace

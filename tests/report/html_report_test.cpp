@@ -119,7 +119,9 @@ TEST(HtmlReport, EveryInputTextIsEscaped) {
       {"ALPHA", "ALPHA"},
       {"<b>&amp;</b>", "&lt;b&gt;&amp;amp;&lt;/b&gt;"},
       {"a\"b'c", "a&quot;b&#39;c"},
-      {"line\nfeed\x7f", "line\xE2\x90\x8A" "feed\xE2\x90\xA1"},
+      {"line\nfeed\x7f",
+       "line\xE2\x90\x8A"
+       "feed\xE2\x90\xA1"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
       {"caf\xE9", "caf\xEF\xBF\xBD"},
   };
