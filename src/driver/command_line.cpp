@@ -1,6 +1,7 @@
 #include "driver/command_line.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/ascii.h"
 
@@ -12,6 +13,20 @@ namespace {
 bool same_letters(std::string_view text, std::string_view lower_case) {
   return std::equal(text.begin(), text.end(), lower_case.begin(), lower_case.end(),
                     [](char c, char lower) { return to_lower(c) == lower; });
+}
+
+// The value that `name`, in any letter case, stands for in `table`; false,
+// `value` untouched, when it names none.
+template <typename Value, std::size_t N>
+bool value_named(std::string_view name, const std::pair<std::string_view, Value> (&table)[N],
+                 Value& value) {
+  for (const auto& [known, meant] : table) {
+    if (same_letters(name, known)) {
+      value = meant;
+      return true;
+    }
+  }
+  return false;
 }
 
 // A long option: its name after the two dashes, whether it takes a value
@@ -89,38 +104,22 @@ bool is_invalid_option(const std::string& argument) {
 }  // namespace
 
 bool report_format_named(std::string_view name, ReportFormat& format) {
-  constexpr struct {
-    std::string_view name;
-    ReportFormat format;
-  } k_formats[] = {{"text", ReportFormat::Text},
-                   {"csv", ReportFormat::Csv},
-                   {"json", ReportFormat::Json},
-                   {"html", ReportFormat::Html}};
-  for (const auto& known : k_formats) {
-    if (same_letters(name, known.name)) {
-      format = known.format;
-      return true;
-    }
-  }
-  return false;
+  static constexpr std::pair<std::string_view, ReportFormat> k_formats[] = {
+      {"text", ReportFormat::Text},
+      {"csv", ReportFormat::Csv},
+      {"json", ReportFormat::Json},
+      {"html", ReportFormat::Html}};
+  return value_named(name, k_formats, format);
 }
 
 bool rule_style_named(std::string_view name, RuleStyle& style) {
-  constexpr struct {
-    std::string_view name;
-    RuleStyle style;
-  } k_styles[] = {{"auto", RuleStyle::Auto},
-                  {"cp437", RuleStyle::Cp437},
-                  {"utf-8", RuleStyle::Utf8},
-                  {"utf8", RuleStyle::Utf8},
-                  {"ascii", RuleStyle::Ascii}};
-  for (const auto& known : k_styles) {
-    if (same_letters(name, known.name)) {
-      style = known.style;
-      return true;
-    }
-  }
-  return false;
+  static constexpr std::pair<std::string_view, RuleStyle> k_styles[] = {
+      {"auto", RuleStyle::Auto},
+      {"cp437", RuleStyle::Cp437},
+      {"utf-8", RuleStyle::Utf8},
+      {"utf8", RuleStyle::Utf8},
+      {"ascii", RuleStyle::Ascii}};
+  return value_named(name, k_styles, style);
 }
 
 CommandLine read_command_line(std::span<const std::string> arguments) {
