@@ -21,6 +21,18 @@ void note_year_before_1970(Diagnostics& diagnostics, std::int64_t line, std::str
 void check_day(Diagnostics& diagnostics, std::int64_t line, std::string_view date,
                std::string_view written);
 
+// Whether the day of `date`, a date that was read (MM/DD/YY), lies past
+// the end of its month: what check_day notes.
+bool day_beyond_month(std::string_view date);
+
+// Whether check_date notes anything for `date`: the same tests, for a
+// reader that notes nothing itself and leaves such a date to one that does.
+inline bool date_is_noted(std::string_view date) {
+  if (date.size() < 8) return false;
+  if (date[6] < '7') return true;
+  return (date[3] > '2' || (date[3] == '2' && date[4] == '9')) && day_beyond_month(date);
+}
+
 // `date` holds a date that was read, MM/DD/YY with the year's two digits
 // at columns 6 and 7; a year from 00 to 69 is read as 70, and is noted.
 // `written` is the date as the messages quote it: its 8 bytes where empty.

@@ -55,8 +55,11 @@ inline void record(Event& event, LineKind kind, std::string_view piece, std::int
 
 }  // namespace
 
-EventScanner::EventScanner(ByteSource& source, std::size_t block_size)
-    : source_(source), pieces_(source_, block_size, &event_marks()) {}
+EventScanner::EventScanner(ByteSource& source, std::size_t block_size,
+                           const RunConfig* summarize_for)
+    : source_(source),
+      pieces_(source_, block_size, &event_marks()),
+      summarize_for_(summarize_for) {}
 
 bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   batch_ = queue.start(task);
@@ -126,6 +129,13 @@ void EventScanner::keep_first_session(std::string_view piece, std::int64_t numbe
   batch_->first_session_piece = number;
 }
 
+void EventScanner::finish() {
+  batch_->count = static_cast<std::size_t>(next_ - batch_->events.data());
+  if (summarize_for_ != nullptr) {
+    summarize_batch(batch_->events.data(), batch_->count, *summarize_for_, batch_->summary);
+  }
+}
+
 void EventScanner::restart(std::int64_t base_line) {
   batch_->base_line = base_line;
   batch_->count = 0;
@@ -135,6 +145,7 @@ void EventScanner::restart(std::int64_t base_line) {
   batch_->unended_piece = 0;
   batch_->first_session_length = 0;
   batch_->first_session_piece = 0;
+  batch_->summary.usable = false;
   base_line_ = base_line;
   next_ = batch_->events.data();
   end_ = next_ + batch_->events.size();

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "calendar/timestamp.h"
+#include "config/run_config.h"
 #include "dostext/piece_reader.h"
+#include "log/batch_summary.h"
 #include "log/line_classifier.h"
 #include "log/ordered_work.h"
 #include "os/byte_source.h"
@@ -54,6 +56,8 @@ struct EventBatch {
   std::size_t first_session_length = 0;
   std::int64_t first_session_piece = 0;
   std::array<Event, k_capacity> events;
+  // Worked out by the scanning thread when several read (else unusable).
+  BatchSummary summary;
 };
 
 // The queue of every reading: a segment is a task, its batches are taken
@@ -65,8 +69,10 @@ using EventQueue = OrderedBatches<EventBatch>;
 class EventScanner {
  public:
   // `source` is the whole log, or a SegmentReader that is pointed at one
-  // segment after another.
-  EventScanner(ByteSource& source, std::size_t block_size);
+  // segment after another. With a configuration, each batch is summed up
+  // before it is handed in, for the run that configuration describes.
+  EventScanner(ByteSource& source, std::size_t block_size,
+               const RunConfig* summarize_for = nullptr);
 
   // Scans the segment the source now holds, task `task`, into the queue;
   // a segment that cannot be read to its end fails its task there. False
@@ -99,11 +105,12 @@ class EventScanner {
   // Keeps the segment's first Session Started piece, `number`, with the batch.
   [[gnu::cold]] void keep_first_session(std::string_view piece, std::int64_t number);
   void restart(std::int64_t base_line);
-  // Stores the count of the events recorded.
-  void finish() { batch_->count = static_cast<std::size_t>(next_ - batch_->events.data()); }
+  // Stores the count of the events recorded, and sums them up where asked to.
+  void finish();
 
   StoppableSource source_;
   PieceReader pieces_;
+  const RunConfig* summarize_for_;
   EventQueue* queue_ = nullptr;
   std::size_t task_ = 0;
   EventBatch* batch_ = nullptr;  // the batch being filled; null once the queue has stopped

@@ -56,11 +56,13 @@ void read_whole(ByteSource& file, const LogReading& reading, SessionAccounting& 
 
 // What one thread reads segments with, made before it takes one, so that a
 // thread that finds too little memory for it leaves its share to others.
+// Its batches are summed up as they are filled, so that the accounting,
+// one thread at a time, mostly takes sums rather than events.
 struct SegmentScanner {
   SegmentReader reader;
   EventScanner scanner;
-  SegmentScanner(TextSegments& segments, const LogReading& reading)
-      : scanner(reader, reading.block_size) {
+  SegmentScanner(TextSegments& segments, const LogReading& reading, const RunConfig& config)
+      : scanner(reader, reading.block_size, &config) {
     segments.prepare(reader);
   }
 };
@@ -84,10 +86,11 @@ void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& ow
 }
 
 // A helper thread; without the memory for its reader it takes no segment.
-void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading) {
+void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading,
+               const RunConfig& config) {
   std::unique_ptr<SegmentScanner> own;
   try {
-    own = std::make_unique<SegmentScanner>(segments, reading);
+    own = std::make_unique<SegmentScanner>(segments, reading, config);
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -137,7 +140,8 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
     try {
       helpers.reserve(threads);
       for (std::size_t i = 1; i < threads; ++i) {
-        helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading));
+        helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading),
+                             std::cref(accounting.config()));
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: the work is shared among those there are.
@@ -165,7 +169,7 @@ void read_events(ByteSource& file, const LogReading& reading, SessionAccounting&
   std::unique_ptr<SegmentScanner> own;
   try {
     cut = std::make_unique<TextSegments>(file, reading.range_size, reading.stream_block);
-    own = std::make_unique<SegmentScanner>(*cut, reading);
+    own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config());
   } catch (const std::bad_alloc&) {
     own.reset();
     cut.reset();

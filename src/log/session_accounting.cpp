@@ -1,5 +1,6 @@
 #include "log/session_accounting.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -163,22 +164,157 @@ inline int SessionAccounting::node_slot(const Event& event) {
   return find_or_add_node(table_, name, line_number_);
 }
 
+inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i,
+                                          std::int64_t base) {
+  const Event& event = batch.events[i];
+  line_number_ = base + event.line;
+  // The log's first Session Started line is the first of its segment,
+  // kept with the batch that holds it; taken when its turn comes, so
+  // that an error before it leaves it untaken whatever the threads.
+  if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+    first_session_taken_ = true;
+    state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
+    state_.first_session_line_number = line_number_;
+  }
+  handle(event);
+}
+
+namespace {
+
+constexpr std::uint64_t k_exact_limit = std::uint64_t{1} << 53;
+
+// Whether `value` is a whole number to which `sum` adds exactly, within
+// 2^53, so that adding the sum at once gives what adding its parts one by
+// one does.
+bool adds_exactly(double value, std::uint64_t sum) {
+  if (sum == 0) return true;
+  if (!(value >= 0.0 && value <= static_cast<double>(k_exact_limit))) return false;
+  const auto whole = static_cast<std::uint64_t>(value);
+  return static_cast<double>(whole) == value && sum <= k_exact_limit - whole;
+}
+
+// `value` plus `sum`, where adds_exactly() holds.
+double add_whole(double value, std::uint64_t sum) {
+  return sum == 0 ? value : static_cast<double>(static_cast<std::uint64_t>(value) + sum);
+}
+
+std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
+}
+
+}  // namespace
+
+bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base) {
+  const BatchSummary& summary = batch.summary;
+  // The summary was played from no skip and no session under way.
+  if (skipping_ || state_.session_open || state_.ended_in_skip != SkipCause::None) return false;
+
+  // The slot of every share that is charged: share 0 is the node charged
+  // now, the others are found in the table or go to the slots after its
+  // last, in the order of their first counted line, as one by one.
+  std::array<int, BatchSummary::k_shares> slots;
+  slots[0] = state_.current_node;
+  NameIndex& names = table_.names();
+  std::size_t added = 0;
+  for (std::size_t k = 0; k < summary.counted_used; ++k) {
+    const std::size_t share = summary.counted_order[k];
+    const NodeShare& s = summary.shares[share];
+    const int place = names.find(s.name, s.length);
+    if (place == NameIndex::k_filtered_out) return false;
+    slots[share] = place >= 0 ? place : static_cast<int>(table_.size() + added++);
+  }
+  if (table_.size() + added > k_node_slots) return false;  // the 201st node: an error
+
+  // Every sum must add exactly, to its nodes (bounded by the batch's whole
+  // sum, which a node's part never exceeds) and to the totals.
+  std::uint64_t received = 0, created = 0, sent = 0;
+  std::uint32_t connect = 0;
+  auto add_up = [&](const NodeShare& s) {
+    received += s.received;
+    created += s.created;
+    sent += s.sent;
+    connect += s.connect_seconds;
+  };
+  add_up(summary.shares[0]);
+  for (std::size_t k = 0; k < summary.counted_used; ++k) {
+    add_up(summary.shares[summary.counted_order[k]]);
+  }
+  auto exact_for = [&](double got_received, double got_created, double got_sent) {
+    return adds_exactly(got_received, received) && adds_exactly(got_created, created) &&
+           adds_exactly(got_sent, sent);
+  };
+  if (!exact_for(totals_.bytes_received, totals_.bytes_created, totals_.bytes_sent)) return false;
+  auto exact_at = [&](int slot) {
+    const NodeRecord& node = table_[static_cast<std::size_t>(slot)];
+    return exact_for(node.bytes_received, node.bytes_created, node.bytes_sent);
+  };
+  if (!exact_at(slots[0])) return false;
+  for (std::size_t k = 0; k < summary.counted_used; ++k) {
+    if (!exact_at(slots[summary.counted_order[k]])) return false;
+  }
+
+  // The summary holds: take it.
+  if (diagnostics_.names_unmet()) {
+    for (std::size_t share = 1; share < summary.shares_used; ++share) {
+      diagnostics_.name_met(summary.shares[share].name, summary.shares[share].length);
+    }
+  }
+  auto charge_share = [&](const NodeShare& s, int slot) {
+    NodeRecord& node = table_[static_cast<std::size_t>(slot)];
+    node.times_on += s.times_on;
+    node.connect_seconds = add_modulo(node.connect_seconds, s.connect_seconds);
+    node.bytes_received = add_whole(node.bytes_received, s.received);
+    node.bytes_created = add_whole(node.bytes_created, s.created);
+    node.bytes_sent = add_whole(node.bytes_sent, s.sent);
+  };
+  charge_share(summary.shares[0], slots[0]);
+  for (std::size_t k = 0; k < summary.counted_used; ++k) {
+    const std::size_t share = summary.counted_order[k];
+    const NodeShare& s = summary.shares[share];
+    if (slots[share] >= static_cast<int>(table_.size())) {
+      const std::string_view name(reinterpret_cast<const char*>(&s.name), s.length);
+      find_or_add_node(table_, name, line_number_);
+    }
+    charge_share(s, slots[share]);
+  }
+  totals_.bytes_received = add_whole(totals_.bytes_received, received);
+  totals_.bytes_created = add_whole(totals_.bytes_created, created);
+  totals_.bytes_sent = add_whole(totals_.bytes_sent, sent);
+  totals_.connect_seconds = add_modulo(totals_.connect_seconds, connect);
+  totals_.sessions += static_cast<std::uint32_t>(summary.sessions);
+
+  skipping_ = summary.skipping;
+  if (summary.skip_cause != SkipCause::None) state_.skip_cause = summary.skip_cause;
+  state_.session_open = summary.session_open;
+  if (summary.session_opened) {
+    state_.session_start = summary.session_start;
+    state_.session_start_line = base + batch.events[summary.session_start_event].line;
+    state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
+  }
+  if (summary.packet_known) state_.packet_in_session = summary.packet_in_session;
+  if (summary.current_share != 0) state_.current_node = slots[summary.current_share];
+  if (summary.last_counted >= 0) {
+    counted_line_ = base + batch.events[static_cast<std::size_t>(summary.last_counted)].line;
+  }
+  if (!first_session_taken_ && summary.first_started >= 0) {
+    const Event& first = batch.events[static_cast<std::size_t>(summary.first_started)];
+    first_session_taken_ = true;
+    state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
+    state_.first_session_line_number = base + first.line;
+  }
+  if (batch.count != 0) line_number_ = base + batch.events[batch.count - 1].line;
+  return true;
+}
+
 bool SessionAccounting::take(const EventBatch& batch) {
   const std::int64_t base = line_base_ + batch.base_line;
   events_ += batch.count;
-  for (std::size_t i = 0; i < batch.count; ++i) {
-    const Event& event = batch.events[i];
-    line_number_ = base + event.line;
-    // The log's first Session Started line is the first of its segment,
-    // kept with the batch that holds it; taken when its turn comes, so
-    // that an error before it leaves it untaken whatever the threads.
-    if (!first_session_taken_ &&
-        event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
-      first_session_taken_ = true;
-      state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
-      state_.first_session_line_number = line_number_;
-    }
-    handle(event);
+  const BatchSummary& summary = batch.summary;
+  const std::size_t one_by_one = summary.usable ? summary.from : batch.count;
+  std::size_t i = 0;
+  for (; i < one_by_one; ++i) take_event(batch, i, base);
+  if (i < batch.count && !take_summary(batch, base)) {
+    for (; i < batch.count; ++i) take_event(batch, i, base);
   }
   // Only a segment with pieces holds the log's last line.
   if (batch.ends_segment && batch.segment_pieces != 0) {

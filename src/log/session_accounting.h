@@ -21,9 +21,6 @@
 
 namespace tavrin {
 
-// Why the accounting passes over the rest of a session.
-enum class SkipCause { None, OutOfRange, FilteredNode };
-
 // The sessions of the run: one for the whole run, never reset between log
 // files.
 struct SessionState {
@@ -68,8 +65,17 @@ class SessionAccounting {
   // The log has been read to its end.
   void end_of_log();
 
+  // The configuration the run's batches are summed up for.
+  const RunConfig& config() const { return config_; }
+
  private:
   void handle(const Event& event);
+  // Takes the events of `batch` from its summary's first on, given that
+  // they start `base` lines into the log, in one step where the summary
+  // holds for the state the accounting is in and its sums stay exact;
+  // false, with nothing changed, where they must be taken one by one.
+  bool take_summary(const EventBatch& batch, std::int64_t base);
+  void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
   void skip_to_session_end(SkipCause cause);
   Timestamp session_time(const Event& event);
   void session_started(const Event& event);

@@ -1,0 +1,206 @@
+#include "log/batch_summary.h"
+
+#include <string_view>
+
+#include "calendar/date_warnings.h"
+#include "log/event_scanner.h"
+#include "log/line_classifier.h"
+
+namespace tavrin {
+
+namespace {
+
+// Amounts summed are whole numbers below 2^52, so that 2048 of them add up
+// in 64 bits; anything else goes the way of the events one by one.
+constexpr double k_amount_limit = 4503599627370496.0;  // 2^52
+
+// The shares of one batch found by name: open addressing over twice as
+// many places as there are shares.
+class ShareFinder {
+ public:
+  explicit ShareFinder(BatchSummary& summary) : summary_(summary) { places_.fill(k_free); }
+
+  // The share of the name, made where it is new; -1 when the batch holds
+  // more names than there are shares.
+  int find(std::uint64_t name, std::uint8_t length, const RunConfig& config) {
+    std::size_t i = position(name, length);
+    for (;; i = (i + 1) & (k_places - 1)) {
+      const std::uint16_t place = places_[i];
+      if (place == k_free) break;
+      const NodeShare& share = summary_.shares[place];
+      if (share.name == name && share.length == length) return place;
+    }
+    if (summary_.shares_used == BatchSummary::k_shares) return -1;
+    const auto made = static_cast<std::uint16_t>(summary_.shares_used++);
+    places_[i] = made;
+    NodeShare& share = summary_.shares[made];
+    share = NodeShare{};
+    share.name = name;
+    share.length = length;
+    share.filtered =
+        !node_selected(config, std::string_view(reinterpret_cast<const char*>(&name), length));
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t k_places = 2 * BatchSummary::k_shares;
+  static constexpr std::uint16_t k_free = 0xFFFF;
+  static std::size_t position(std::uint64_t name, std::size_t length) {
+    return static_cast<std::size_t>(((name + length) * 0x9E3779B97F4A7C15ULL) >> 55);
+  }
+  static_assert(k_places == 512, "the hash's top 9 bits");
+
+  BatchSummary& summary_;
+  std::array<std::uint16_t, k_places> places_;
+};
+
+// An amount as a whole number below 2^52, or false.
+bool whole_amount(double amount, std::uint64_t& value) {
+  if (!(amount >= 0.0 && amount < k_amount_limit)) return false;
+  value = static_cast<std::uint64_t>(amount);
+  return static_cast<double>(value) == amount;
+}
+
+// The time stamp of a session line where it raises neither an error nor a
+// warning.
+bool quiet_time(const Event& event, Timestamp& time) {
+  if (!event.time_read) return false;
+  const std::string_view date(reinterpret_cast<const char*>(&event.name),
+                              event.name_length < 8 ? event.name_length : 8);
+  if (date_is_noted(date)) return false;
+  time = event.time;
+  return true;
+}
+
+// The events from `summary.from` on, played through from no skip and no
+// session under way; false where a step needs the accounting itself.
+bool play(const Event* events, std::size_t count, const RunConfig& config,
+          BatchSummary& summary) {
+  ShareFinder finder(summary);
+  summary.shares[0] = NodeShare{};  // the node before
+  summary.shares_used = 1;
+  std::uint32_t current = 0;
+  bool skipping = false;
+  bool open = false;
+  bool packet = false;
+  bool packet_known = false;
+  for (std::size_t i = summary.from; i < count; ++i) {
+    const Event& event = events[i];
+    const auto kind = static_cast<LineKind>(event.kind);
+    if (kind == LineKind::SessionStarted && summary.first_started < 0) {
+      summary.first_started = static_cast<std::int32_t>(i);
+    }
+    if (skipping) {
+      if (kind == LineKind::SessionComplete) skipping = false;
+      // A name met in a skip is still a name the log holds.
+      if (kind == LineKind::PacketReceivedFrom &&
+          finder.find(event.name, event.name_length, config) < 0) {
+        return false;
+      }
+      continue;
+    }
+    summary.last_counted = static_cast<std::int32_t>(i);
+    switch (kind) {
+      case LineKind::SessionStarted: {
+        Timestamp t;
+        if (!quiet_time(event, t)) return false;
+        if (!in_date_range(config, t)) {
+          skipping = true;
+          summary.skip_cause = SkipCause::OutOfRange;
+          break;
+        }
+        if (open) return false;  // a second start: an error
+        open = true;
+        packet = false;
+        packet_known = true;
+        ++summary.sessions;
+        summary.session_opened = true;
+        summary.session_start_event = static_cast<std::uint32_t>(i);
+        summary.session_start = t;
+        break;
+      }
+      case LineKind::SessionComplete: {
+        Timestamp t;
+        if (!quiet_time(event, t)) return false;
+        if (!open) return false;  // an end without a start: an error
+        const std::uint32_t duration =
+            static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(summary.session_start);
+        // A session without a packet and a negative connect time are warned of.
+        if (!packet || static_cast<std::int32_t>(duration) < 0) return false;
+        summary.shares[current].connect_seconds += duration;
+        open = false;
+        break;
+      }
+      case LineKind::PacketReceivedFrom: {
+        const int found = finder.find(event.name, event.name_length, config);
+        if (found < 0) return false;
+        NodeShare& share = summary.shares[static_cast<std::size_t>(found)];
+        if (share.filtered) {
+          if (open) --summary.sessions;
+          open = false;
+          skipping = true;
+          summary.skip_cause = SkipCause::FilteredNode;
+          break;
+        }
+        std::uint64_t amount;
+        if (!whole_amount(event.amount, amount)) return false;
+        if (!share.counted) {
+          share.counted = true;
+          summary.counted_order[summary.counted_used++] = static_cast<std::uint16_t>(found);
+        }
+        current = static_cast<std::uint32_t>(found);
+        packet = true;
+        packet_known = true;
+        ++share.times_on;
+        share.received += amount;
+        break;
+      }
+      case LineKind::PacketCreated:
+      case LineKind::PacketSent: {
+        std::uint64_t amount;
+        if (!whole_amount(event.amount, amount)) return false;
+        NodeShare& share = summary.shares[current];
+        (kind == LineKind::PacketCreated ? share.created : share.sent) += amount;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  summary.skipping = skipping;
+  summary.session_open = open;
+  summary.packet_known = packet_known;
+  summary.packet_in_session = packet;
+  summary.current_share = current;
+  return true;
+}
+
+}  // namespace
+
+void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
+                     BatchSummary& summary) {
+  summary.usable = false;
+  summary.counted_used = 0;
+  summary.first_started = -1;
+  summary.last_counted = -1;
+  summary.sessions = 0;
+  summary.skipping = false;
+  summary.skip_cause = SkipCause::None;
+  summary.session_open = false;
+  summary.session_opened = false;
+  summary.packet_known = false;
+  summary.packet_in_session = false;
+  summary.session_start_event = 0;
+  summary.session_start = 0;
+  summary.current_share = 0;
+  std::size_t from = 0;
+  while (from < count &&
+         events[from].kind != static_cast<std::uint8_t>(LineKind::SessionComplete)) {
+    ++from;
+  }
+  if (from == count) return;  // no Session Complete: nothing to sum
+  summary.from = static_cast<std::uint32_t>(from + 1);
+  summary.usable = play(events, count, config, summary);
+}
+
+}  // namespace tavrin

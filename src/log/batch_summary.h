@@ -1,0 +1,87 @@
+// What a batch of events does to the run, worked out by the thread that
+// scanned it, without the state of the run.
+//
+// The session accounting takes the batches of a log one at a time, in the
+// order of the log; when several threads read, that one thread at a time
+// would otherwise go through every event. But from the first Session
+// Complete line of a batch on, the usual batch no longer depends on what
+// came before: no skip and no session under way, only the node that was
+// charged last. The thread that filled the batch plays its events from
+// there through, under that assumption, and writes down their sums per node
+// name. Where the accounting then finds the assumption true, it takes the
+// sums in one step; anything the sums cannot say exactly (an error, a
+// warning, an amount that is not a whole number, more names than fit) makes
+// the summary unusable, and the accounting takes the events one by one, as
+// a single thread does.
+//
+// Sums of whole numbers are exact in a double as long as they stay within
+// 2^53: then adding a batch's sum in one step gives the very double that
+// adding its amounts one after the other in the order of the log gives.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "calendar/timestamp.h"
+#include "config/run_config.h"
+
+namespace tavrin {
+
+struct Event;
+
+// Why the accounting passes over the rest of a session.
+enum class SkipCause : std::uint8_t { None, OutOfRange, FilteredNode };
+
+// One node name's part of a summary. Share 0 is the node charged when the
+// summary's first event is reached, whichever that is.
+struct NodeShare {
+  std::uint64_t name = 0;  // bytes of the name, zeros after them
+  std::uint8_t length = 0;
+  bool filtered = false;  // the include and exclude lists leave it out
+  bool counted = false;  // met outside a skip (and not filtered): a node of the table
+  std::uint32_t times_on = 0;
+  std::uint32_t connect_seconds = 0;  // a sum modulo 2^32, as the accounting's
+  std::uint64_t received = 0;  // whole numbers of bytes, each below 2^52
+  std::uint64_t created = 0;
+  std::uint64_t sent = 0;
+};
+
+struct BatchSummary {
+  // Names of one batch, the node before included: a batch of 2048 events
+  // meets 200 names at most in an ordinary log.
+  static constexpr std::size_t k_shares = 256;
+
+  bool usable = false;
+  std::uint32_t from = 0;  // the first event summed: the one after the first Session Complete
+  std::uint32_t shares_used = 0;
+  // The shares of counted nodes in the order their first counted line
+  // comes, the order in which the accounting adds new nodes to the table.
+  std::uint32_t counted_used = 0;
+  // From `from` on: the first Session Started event, or -1.
+  std::int32_t first_started = -1;
+  // The last event counted (not in a skip), or -1.
+  std::int32_t last_counted = -1;
+  std::int32_t sessions = 0;  // sessions opened, less those taken back
+  // The state after the batch.
+  bool skipping = false;
+  SkipCause skip_cause = SkipCause::None;  // the latest skip that began, if any did
+  bool session_open = false;
+  bool session_opened = false;  // a session was opened from `from` on
+  // Whether a packet was received in the session under way, as the
+  // accounting keeps it: false at a start, true at each packet counted;
+  // `packet_known` says the batch set it at all.
+  bool packet_known = false;
+  bool packet_in_session = false;
+  std::uint32_t session_start_event = 0;  // of the latest session opened
+  Timestamp session_start = 0;
+  std::uint32_t current_share = 0;  // the node charged at the end
+  std::array<std::uint16_t, k_shares> counted_order{};
+  std::array<NodeShare, k_shares> shares{};
+};
+
+// Works out the summary of `count` events, for the run's configuration.
+void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
+                     BatchSummary& summary);
+
+}  // namespace tavrin

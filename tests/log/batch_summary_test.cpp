@@ -1,0 +1,306 @@
+#include "log/batch_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/fatal_error.h"
+#include "calendar/date_warnings.h"
+#include "config/config_warnings.h"
+#include "log/event_scanner.h"
+#include "log/session_accounting.h"
+
+namespace tavrin {
+namespace {
+
+// "MM/DD/YY  HH:MM": the time stamp columns of a log line.
+std::string stamp(int month, int day, int year, int minute) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d  %02d:%02d", month, day, year,
+                minute / 60 % 24, minute % 60);
+  return text;
+}
+
+// What makes the logs below differ, each a chance in ten thousand per
+// session or amount where it applies.
+struct Mix {
+  int nodes = 150;
+  int filtered = 0;  // names that the exclude list holds
+  int decimal = 0;  // an amount with a point
+  int huge = 0;  // an amount near 2^50: the sums pass 2^53
+  int no_packet = 0;  // a session without a packet line
+  int backwards = 0;  // a session that ends before it starts
+  int odd_date = 0;  // 04/31 or a year before 1970
+  int out_of_range = 0;  // a session before the begin date
+  int second_start = 0;  // an error: a session starts in a session
+  int sessions = 6000;
+};
+
+std::string make_log(const Mix& mix, unsigned seed) {
+  auto pick = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto chance = [&](int in_10000) {
+    return in_10000 > 0 && pick(10000) < static_cast<unsigned>(in_10000);
+  };
+  std::string text;
+  auto amount = [&] {
+    if (chance(mix.huge)) return std::to_string(1125899906842624ULL + pick(1000));
+    std::string a = std::to_string(pick(100000));
+    if (chance(mix.decimal)) a += ".25";
+    return a;
+  };
+  auto name = [&] {
+    const unsigned n = pick(static_cast<unsigned>(mix.nodes + mix.filtered));
+    return (n < static_cast<unsigned>(mix.nodes) ? "N" : "X") + std::to_string(n);
+  };
+  auto packet_line = [&](int month, int day, int minute, const std::string& who) {
+    std::string line = stamp(month, day, 92, minute);
+    line.resize(27, ' ');
+    text += line + who + " Packet Received from : " + amount() + " bytes\n";
+  };
+  auto charge_lines = [&](int month, int day, int minute) {
+    for (unsigned k = pick(3); k > 0; --k) {
+      text += stamp(month, day, 92, minute) + "  Packet Successfully " +
+              (pick(2) == 0 ? "Created (" : "Sent (") + amount() + " bytes)\n";
+    }
+  };
+  int minute = 0;
+  for (int s = 0; s < mix.sessions; ++s) {
+    int month = 3 + s * 9 / mix.sessions;
+    const int day = 1 + static_cast<int>(pick(28));
+    int year = 92;
+    if (chance(mix.out_of_range)) month = 1;
+    std::string start_date = stamp(month, day, year, minute);
+    if (chance(mix.odd_date)) start_date = pick(2) == 0 ? stamp(4, 31, 92, minute)
+                                                        : stamp(month, day, 65, minute);
+    text += start_date + "  Session Started with remote\n";
+    if (pick(8) == 0) charge_lines(month, day, minute);  // charged to the node before
+    if (!chance(mix.no_packet)) {
+      for (unsigned p = 1 + pick(2); p > 0; --p) {
+        packet_line(month, day, minute, name());
+        charge_lines(month, day, minute);
+      }
+    }
+    if (pick(20) == 0) text += "  a line of chatter\n";
+    if (chance(mix.second_start)) text += stamp(month, day, year, minute) + "  Session Started\n";
+    const int duration = chance(mix.backwards) ? -5 : 1 + static_cast<int>(pick(50));
+    text += stamp(month, day, year, minute + duration) + "  Session Complete\n";
+    if (pick(10) == 0) packet_line(month, day, minute, name());  // between sessions
+    minute = (minute + 3) % (24 * 60 - 60);
+  }
+  return text;
+}
+
+// One run's accounting of one log, and how it ended.
+struct Run {
+  RunConfig config;
+  NodeTable table;
+  RunTotals totals;
+  SessionState state;
+  Diagnostics diagnostics;
+  SessionAccounting accounting{config, table, totals, state, diagnostics};
+  std::string ended = "read to the end";
+  bool done = false;
+
+  explicit Run(const RunConfig& c) : config(c) {
+    reset_node_table(table);
+    diagnostics.begin_file("hub.cfg");
+    for (const char* name : {"N1", "X150", "NOBODY"}) diagnostics.listed_name(1, false, name);
+    diagnostics.begin_file("hub.log");
+    state.log_paths.push_back("hub.log");
+  }
+
+  void take(const EventBatch& batch) {
+    if (done) return;
+    try {
+      if (!accounting.take(batch)) done = true;
+    } catch (const FatalError& e) {
+      ended = "error " + std::to_string(static_cast<int>(e.code())) + " at line " +
+              std::to_string(e.line_number()) + ": " + e.what_happened();
+      done = true;
+    }
+  }
+
+  std::string outcome() {
+    if (ended == "read to the end") accounting.end_of_log();
+    std::string text;
+    char line[300];
+    for (std::size_t i = 0; i < k_node_slots; ++i) {
+      const NodeRecord& n = table[i];
+      std::snprintf(line, sizeof line, "%s %llu %d %a %a %a\n", n.name.c_str(),
+                    static_cast<unsigned long long>(n.times_on), n.connect_seconds,
+                    n.bytes_received, n.bytes_sent, n.bytes_created);
+      text += line;
+    }
+    std::snprintf(line, sizeof line,
+                  "sessions %u nodes %zu connect %d %a %a %a; open %d current %d start %d at %lld "
+                  "packet %d skip cause %d ended in skip %d first %lld\n",
+                  totals.sessions, table.size(), totals.connect_seconds, totals.bytes_received,
+                  totals.bytes_sent, totals.bytes_created, state.session_open, state.current_node,
+                  static_cast<int>(state.session_start),
+                  static_cast<long long>(state.session_start_line), state.packet_in_session,
+                  static_cast<int>(state.skip_cause), static_cast<int>(state.ended_in_skip),
+                  static_cast<long long>(state.first_session_line_number));
+    note_listed_names_unmet(diagnostics);
+    return text + line + state.first_session_line + "\n" + diagnostics.text() + ended;
+  }
+};
+
+struct Compared {
+  std::string summed;
+  std::string one_by_one;
+  std::size_t usable = 0;  // batches whose summary could be taken
+  std::size_t batches = 0;
+};
+
+// The log's batches as a scanning thread sums them up, taken by one
+// accounting with their summaries and by another one event at a time.
+Compared compare(const std::string& text, const RunConfig& config) {
+  Run summed(config);
+  Run one_by_one(config);
+  Compared result;
+  auto plain = std::make_unique<EventBatch>();
+  MemorySource source(text);
+  EventScanner scanner(source, k_default_block_size, &summed.config);
+  EventQueue queue(0, 1, 4, [&](EventBatch& batch) {
+    ++result.batches;
+    if (batch.summary.usable) ++result.usable;
+    summed.take(batch);
+    *plain = batch;
+    plain->summary.usable = false;
+    one_by_one.take(*plain);
+    return !(summed.done && one_by_one.done);
+  });
+  queue.set_task_count(1);
+  scanner.scan(queue, 0);
+  queue.finish();
+  result.summed = summed.outcome();
+  result.one_by_one = one_by_one.outcome();
+  return result;
+}
+
+RunConfig ranged_config() {
+  RunConfig config;
+  config.begin = read_timestamp(stamp(3, 1, 92, 0), k_session_line_stamp).value();
+  config.end = read_timestamp(stamp(10, 31, 92, 0), k_session_line_stamp).value();
+  config.exclude_on = true;
+  node_list_reset(config.exclude_list);
+  for (int n = 150; n < 160; ++n) node_list_append(config.exclude_list, "X" + std::to_string(n));
+  return config;
+}
+
+TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
+  struct Case {
+    const char* what;
+    Mix mix;
+    bool ranged;
+    bool most_usable;  // nearly every batch's summary can be taken
+    bool ends_early = false;  // an error ends the run within the first batches
+  };
+  const Case cases[] = {
+      {"whole numbers, 150 nodes", {}, false, true},
+      {"ten nodes", {.nodes = 10}, false, true},
+      {"a date range and names filtered out",
+       {.filtered = 10, .out_of_range = 300, .sessions = 8000},
+       true,
+       true},
+      {"a rare decimal amount", {.decimal = 10}, false, false},
+      {"sums past 2^53", {.huge = 10}, false, false},
+      {"warnings", {.no_packet = 5, .backwards = 5, .odd_date = 5}, false, false},
+      {"everything at once",
+       {.filtered = 10,
+        .decimal = 3,
+        .huge = 3,
+        .no_packet = 3,
+        .backwards = 3,
+        .odd_date = 3,
+        .out_of_range = 200,
+        .sessions = 8000},
+       true,
+       false},
+      {"a session started in a session", {.second_start = 3, .sessions = 12000}, false, false},
+      {"more than 200 nodes", {.nodes = 240}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+      const Compared got = compare(make_log(c.mix, seed), c.ranged ? ranged_config() : RunConfig{});
+      EXPECT_EQ(got.summed, got.one_by_one) << c.what << ", seed " << seed;
+      if (c.ends_early) continue;
+      EXPECT_GE(got.batches, 4u) << c.what;
+      EXPECT_GT(got.usable, 0u) << c.what << ", seed " << seed;
+      if (c.most_usable) {
+        EXPECT_GE(got.usable + 1, got.batches) << c.what << ", seed " << seed;
+      }
+    }
+  }
+}
+
+// Whole sessions of `events` events in all (a multiple of 4), of `names`
+// nodes in turn, each from N<first> on.
+std::string sessions_of(std::size_t events, int names, int first = 0) {
+  std::string text;
+  for (std::size_t e = 0; e < events; e += 4) {
+    std::string line = stamp(3, 15, 92, 600);
+    line.resize(27, ' ');
+    text += stamp(3, 15, 92, 600) + "  Session Started\n" + line + "N" +
+            std::to_string(first + static_cast<int>(e / 4) % names) +
+            " Packet Received from : 100 bytes\n" + stamp(3, 15, 92, 600) +
+            "  Packet Successfully Sent (7 bytes)\n" + stamp(3, 15, 92, 610) +
+            "  Session Complete\n";
+  }
+  return text;
+}
+
+// Where a batch begins in a state that its summary does not assume, or
+// where its sums would break a limit, the events are taken one by one; a
+// batch holds 2048 events.
+TEST(BatchSummary, WhereTheStateBeforeDecides) {
+  static_assert(EventBatch::k_capacity == 2048);
+  const std::string start = stamp(3, 20, 92, 600) + "  Session Started\n";
+  const std::string early_start = stamp(1, 20, 92, 600) + "  Session Started\n";
+  const std::string end = stamp(3, 20, 92, 620) + "  Session Complete\n";
+  const std::string sent = stamp(3, 20, 92, 600) + "  Packet Successfully Sent (5 bytes)\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* ended;  // how the run ends
+  };
+  const Case cases[] = {
+      // The first batch ends in a skip that began inside a counted session;
+      // the second begins by ending the skip, with the session still under
+      // way, so its next start is an error.
+      {"a session still under way after a skip",
+       sessions_of(2044, 5) + sent + sent + start + early_start + end + sessions_of(400, 5),
+       "error 1 at line 2050"},
+      // 199 nodes in the first batch; the second adds the 200th, 201st ...
+      {"the 201st node in a summed batch", sessions_of(2048, 199) + sessions_of(400, 4, 199),
+       "error 2 at line 2054"},
+  };
+  for (const Case& c : cases) {
+    const Compared got = compare(c.text, ranged_config());
+    EXPECT_EQ(got.summed, got.one_by_one) << c.what;
+    EXPECT_NE(got.summed.find(c.ended), std::string::npos) << c.what;
+    EXPECT_GE(got.usable, 1u) << c.what;
+  }
+}
+
+// The dates whose warnings a summary leaves to the accounting.
+TEST(BatchSummary, DatesThatAreNoted) {
+  struct Case {
+    const char* date;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"03/15/92", false}, {"04/30/92", false}, {"04/31/92", true},  {"02/29/92", false},
+      {"02/29/93", true},  {"12/31/99", false}, {"01/01/70", false}, {"01/01/69", true},
+      {"06/31/85", true},  {"02/28/93", false}, {"09/31/92", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(date_is_noted(c.date), c.noted) << c.date;
+}
+
+}  // namespace
+}  // namespace tavrin
