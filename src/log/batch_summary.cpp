@@ -72,10 +72,31 @@ bool quiet_time(const Event& event, Timestamp& time) {
   return true;
 }
 
+// Whether an event of `kind` holds an amount: the three packet kinds.
+bool has_amount(LineKind kind) {
+  return kind == LineKind::PacketReceivedFrom || kind == LineKind::PacketCreated ||
+         kind == LineKind::PacketSent;
+}
+
+// Whether the amounts of the events from `from` to `to` are whole numbers
+// below 2^52.
+bool amounts_whole(const Event* events, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    std::uint64_t ignored;
+    if (has_amount(static_cast<LineKind>(events[i].kind)) &&
+        !whole_amount(events[i].amount, ignored)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The events from `summary.from` on, played through from no skip and no
-// session under way; false where a step needs the accounting itself.
-bool play(const Event* events, std::size_t count, const RunConfig& config,
-          BatchSummary& summary) {
+// session under way: where a step needs the accounting itself, the place
+// of its event, else `count`. `skipped_whole` says whether the amounts of
+// the events passed over in skips were whole.
+std::size_t play(const Event* events, std::size_t count, const RunConfig& config,
+                 BatchSummary& summary, bool& skipped_whole) {
   ShareFinder finder(summary);
   summary.shares[0] = NodeShare{};  // the node before
   summary.shares_used = 1;
@@ -95,7 +116,11 @@ bool play(const Event* events, std::size_t count, const RunConfig& config,
       // A name met in a skip is still a name the log holds.
       if (kind == LineKind::PacketReceivedFrom &&
           finder.find(event.name, event.name_length, config) < 0) {
-        return false;
+        return i;
+      }
+      std::uint64_t ignored;
+      if (has_amount(kind) && !whole_amount(event.amount, ignored)) {
+        skipped_whole = false;
       }
       continue;
     }
@@ -103,13 +128,13 @@ bool play(const Event* events, std::size_t count, const RunConfig& config,
     switch (kind) {
       case LineKind::SessionStarted: {
         Timestamp t;
-        if (!quiet_time(event, t)) return false;
+        if (!quiet_time(event, t)) return i;
         if (!in_date_range(config, t)) {
           skipping = true;
           summary.skip_cause = SkipCause::OutOfRange;
           break;
         }
-        if (open) return false;  // a second start: an error
+        if (open) return i;  // a second start: an error
         open = true;
         packet = false;
         packet_known = true;
@@ -121,19 +146,19 @@ bool play(const Event* events, std::size_t count, const RunConfig& config,
       }
       case LineKind::SessionComplete: {
         Timestamp t;
-        if (!quiet_time(event, t)) return false;
-        if (!open) return false;  // an end without a start: an error
+        if (!quiet_time(event, t)) return i;
+        if (!open) return i;  // an end without a start: an error
         const std::uint32_t duration =
             static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(summary.session_start);
         // A session without a packet and a negative connect time are warned of.
-        if (!packet || static_cast<std::int32_t>(duration) < 0) return false;
+        if (!packet || static_cast<std::int32_t>(duration) < 0) return i;
         summary.shares[current].connect_seconds += duration;
         open = false;
         break;
       }
       case LineKind::PacketReceivedFrom: {
         const int found = finder.find(event.name, event.name_length, config);
-        if (found < 0) return false;
+        if (found < 0) return i;
         NodeShare& share = summary.shares[static_cast<std::size_t>(found)];
         if (share.filtered) {
           if (open) --summary.sessions;
@@ -143,7 +168,7 @@ bool play(const Event* events, std::size_t count, const RunConfig& config,
           break;
         }
         std::uint64_t amount;
-        if (!whole_amount(event.amount, amount)) return false;
+        if (!whole_amount(event.amount, amount)) return i;
         if (!share.counted) {
           share.counted = true;
           summary.counted_order[summary.counted_used++] = static_cast<std::uint16_t>(found);
@@ -158,7 +183,7 @@ bool play(const Event* events, std::size_t count, const RunConfig& config,
       case LineKind::PacketCreated:
       case LineKind::PacketSent: {
         std::uint64_t amount;
-        if (!whole_amount(event.amount, amount)) return false;
+        if (!whole_amount(event.amount, amount)) return i;
         NodeShare& share = summary.shares[current];
         (kind == LineKind::PacketCreated ? share.created : share.sent) += amount;
         break;
@@ -167,12 +192,19 @@ bool play(const Event* events, std::size_t count, const RunConfig& config,
         break;
     }
   }
+  for (std::size_t k = 0; k < summary.shares_used; ++k) {
+    const NodeShare& share = summary.shares[k];
+    summary.received += share.received;
+    summary.created += share.created;
+    summary.sent += share.sent;
+    summary.connect_seconds += share.connect_seconds;
+  }
   summary.skipping = skipping;
   summary.session_open = open;
   summary.packet_known = packet_known;
   summary.packet_in_session = packet;
   summary.current_share = current;
-  return true;
+  return count;
 }
 
 }  // namespace
@@ -180,6 +212,11 @@ bool play(const Event* events, std::size_t count, const RunConfig& config,
 void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
                      BatchSummary& summary) {
   summary.usable = false;
+  summary.all_whole = false;
+  summary.received = 0;
+  summary.created = 0;
+  summary.sent = 0;
+  summary.connect_seconds = 0;
   summary.counted_used = 0;
   summary.first_started = -1;
   summary.last_counted = -1;
@@ -198,9 +235,19 @@ void summarize_batch(const Event* events, std::size_t count, const RunConfig& co
          events[from].kind != static_cast<std::uint8_t>(LineKind::SessionComplete)) {
     ++from;
   }
-  if (from == count) return;  // no Session Complete: nothing to sum
+  if (from == count) {  // no Session Complete: nothing to sum
+    summary.all_whole = amounts_whole(events, 0, count);
+    return;
+  }
   summary.from = static_cast<std::uint32_t>(from + 1);
-  summary.usable = play(events, count, config, summary);
+  bool skipped_whole = true;
+  const std::size_t stop = play(events, count, config, summary, skipped_whole);
+  summary.usable = stop == count;
+  // The amounts counted in the play are whole; those of its skips, of the
+  // events before it, and of those after the step it stopped at, are
+  // looked at here.
+  summary.all_whole =
+      skipped_whole && amounts_whole(events, 0, summary.from) && amounts_whole(events, stop, count);
 }
 
 }  // namespace tavrin

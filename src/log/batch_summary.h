@@ -53,6 +53,9 @@ struct BatchSummary {
   static constexpr std::size_t k_shares = 256;
 
   bool usable = false;
+  // Every amount of the batch, those before `from` too, is a whole number
+  // below 2^52 (whether or not the summary is usable).
+  bool all_whole = false;
   std::uint32_t from = 0;  // the first event summed: the one after the first Session Complete
   std::uint32_t shares_used = 0;
   // The shares of counted nodes in the order their first counted line
@@ -63,6 +66,11 @@ struct BatchSummary {
   // The last event counted (not in a skip), or -1.
   std::int32_t last_counted = -1;
   std::int32_t sessions = 0;  // sessions opened, less those taken back
+  // The sums of every share, for the totals.
+  std::uint64_t received = 0;
+  std::uint64_t created = 0;
+  std::uint64_t sent = 0;
+  std::uint32_t connect_seconds = 0;
   // The state after the batch.
   bool skipping = false;
   SkipCause skip_cause = SkipCause::None;  // the latest skip that began, if any did

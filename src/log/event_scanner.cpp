@@ -146,6 +146,7 @@ void EventScanner::restart(std::int64_t base_line) {
   batch_->first_session_length = 0;
   batch_->first_session_piece = 0;
   batch_->summary.usable = false;
+  batch_->summary.all_whole = false;
   base_line_ = base_line;
   next_ = batch_->events.data();
   end_ = next_ + batch_->events.size();

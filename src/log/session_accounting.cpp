@@ -193,6 +193,12 @@ bool adds_exactly(double value, std::uint64_t sum) {
   return static_cast<double>(whole) == value && sum <= k_exact_limit - whole;
 }
 
+// Whether `value` is a whole number within 2^53.
+bool whole_within_limit(double value) {
+  return value >= 0.0 && value <= static_cast<double>(k_exact_limit) &&
+         static_cast<double>(static_cast<std::uint64_t>(value)) == value;
+}
+
 // `value` plus `sum`, where adds_exactly() holds.
 double add_whole(double value, std::uint64_t sum) {
   return sum == 0 ? value : static_cast<double>(static_cast<std::uint64_t>(value) + sum);
@@ -204,10 +210,31 @@ std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
 
 }  // namespace
 
+SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
+                                     SessionState& state, Diagnostics& diagnostics)
+    : config_(config), table_(table), totals_(totals), state_(state), diagnostics_(diagnostics) {
+  // What earlier logs of the run left, read however they were read.
+  whole_ = whole_within_limit(totals_.bytes_received) &&
+           whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
+  for (std::size_t slot = 0; slot < k_node_slots && whole_; ++slot) {
+    const NodeRecord& node = table_[slot];
+    whole_ = whole_within_limit(node.bytes_received) && whole_within_limit(node.bytes_created) &&
+             whole_within_limit(node.bytes_sent);
+  }
+}
+
 bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base) {
   const BatchSummary& summary = batch.summary;
   // The summary was played from no skip and no session under way.
   if (skipping_ || state_.session_open || state_.ended_in_skip != SkipCause::None) return false;
+  // Its sums, added at once, must give what adding their parts one by one
+  // gives: so every sum added so far must have been exact, and the totals
+  // must stay within 2^53, which bounds every node's sums too.
+  if (!adds_exactly(totals_.bytes_received, summary.received) ||
+      !adds_exactly(totals_.bytes_created, summary.created) ||
+      !adds_exactly(totals_.bytes_sent, summary.sent)) {
+    return false;
+  }
 
   // The slot of every share that is charged: share 0 is the node charged
   // now, the others are found in the table or go to the slots after its
@@ -224,34 +251,6 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     slots[share] = place >= 0 ? place : static_cast<int>(table_.size() + added++);
   }
   if (table_.size() + added > k_node_slots) return false;  // the 201st node: an error
-
-  // Every sum must add exactly, to its nodes (bounded by the batch's whole
-  // sum, which a node's part never exceeds) and to the totals.
-  std::uint64_t received = 0, created = 0, sent = 0;
-  std::uint32_t connect = 0;
-  auto add_up = [&](const NodeShare& s) {
-    received += s.received;
-    created += s.created;
-    sent += s.sent;
-    connect += s.connect_seconds;
-  };
-  add_up(summary.shares[0]);
-  for (std::size_t k = 0; k < summary.counted_used; ++k) {
-    add_up(summary.shares[summary.counted_order[k]]);
-  }
-  auto exact_for = [&](double got_received, double got_created, double got_sent) {
-    return adds_exactly(got_received, received) && adds_exactly(got_created, created) &&
-           adds_exactly(got_sent, sent);
-  };
-  if (!exact_for(totals_.bytes_received, totals_.bytes_created, totals_.bytes_sent)) return false;
-  auto exact_at = [&](int slot) {
-    const NodeRecord& node = table_[static_cast<std::size_t>(slot)];
-    return exact_for(node.bytes_received, node.bytes_created, node.bytes_sent);
-  };
-  if (!exact_at(slots[0])) return false;
-  for (std::size_t k = 0; k < summary.counted_used; ++k) {
-    if (!exact_at(slots[summary.counted_order[k]])) return false;
-  }
 
   // The summary holds: take it.
   if (diagnostics_.names_unmet()) {
@@ -277,10 +276,10 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     }
     charge_share(s, slots[share]);
   }
-  totals_.bytes_received = add_whole(totals_.bytes_received, received);
-  totals_.bytes_created = add_whole(totals_.bytes_created, created);
-  totals_.bytes_sent = add_whole(totals_.bytes_sent, sent);
-  totals_.connect_seconds = add_modulo(totals_.connect_seconds, connect);
+  totals_.bytes_received = add_whole(totals_.bytes_received, summary.received);
+  totals_.bytes_created = add_whole(totals_.bytes_created, summary.created);
+  totals_.bytes_sent = add_whole(totals_.bytes_sent, summary.sent);
+  totals_.connect_seconds = add_modulo(totals_.connect_seconds, summary.connect_seconds);
   totals_.sessions += static_cast<std::uint32_t>(summary.sessions);
 
   skipping_ = summary.skipping;
@@ -316,6 +315,10 @@ bool SessionAccounting::take(const EventBatch& batch) {
   if (i < batch.count && !take_summary(batch, base)) {
     for (; i < batch.count; ++i) take_event(batch, i, base);
   }
+  // The sums stay exact as long as every amount is a whole number and the
+  // totals stay within 2^53 (a summary taken has seen to both).
+  whole_ = whole_ && whole_within_limit(totals_.bytes_received) &&
+           whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
   // Only a segment with pieces holds the log's last line.
   if (batch.ends_segment && batch.segment_pieces != 0) {
     const std::int64_t unended = batch.unended_piece == 0 ? 0 : line_base_ + batch.unended_piece;

@@ -54,8 +54,7 @@ struct SessionState {
 class SessionAccounting {
  public:
   SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
-                    SessionState& state, Diagnostics& diagnostics)
-      : config_(config), table_(table), totals_(totals), state_(state), diagnostics_(diagnostics) {}
+                    SessionState& state, Diagnostics& diagnostics);
 
   // Takes the log's next batch of events. Throws FatalError, with the line
   // number, where the log breaks the rules; false once a 0x1A byte has
@@ -98,6 +97,11 @@ class SessionAccounting {
   bool first_session_taken_ = false;
   std::int64_t counted_line_ = 0;  // the line of the latest event counted
   std::int64_t unended_line_ = 0;  // a last line without a line end, counted; else 0
+  // Every amount of the run so far is a whole number and the totals are
+  // within 2^53, so that every sum added to them so far was exact. A node's
+  // sum never exceeds the total of its kind, so a batch that keeps the
+  // totals within 2^53 keeps every node's exact too.
+  bool whole_ = false;
 };
 
 }  // namespace tavrin

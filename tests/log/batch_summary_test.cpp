@@ -18,8 +18,8 @@ namespace {
 // "MM/DD/YY  HH:MM": the time stamp columns of a log line.
 std::string stamp(int month, int day, int year, int minute) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d  %02d:%02d", month, day, year,
-                minute / 60 % 24, minute % 60);
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d  %02d:%02d", month, day, year, minute / 60 % 24,
+                minute % 60);
   return text;
 }
 
@@ -75,8 +75,8 @@ std::string make_log(const Mix& mix, unsigned seed) {
     int year = 92;
     if (chance(mix.out_of_range)) month = 1;
     std::string start_date = stamp(month, day, year, minute);
-    if (chance(mix.odd_date)) start_date = pick(2) == 0 ? stamp(4, 31, 92, minute)
-                                                        : stamp(month, day, 65, minute);
+    if (chance(mix.odd_date))
+      start_date = pick(2) == 0 ? stamp(4, 31, 92, minute) : stamp(month, day, 65, minute);
     text += start_date + "  Session Started with remote\n";
     if (pick(8) == 0) charge_lines(month, day, minute);  // charged to the node before
     if (!chance(mix.no_packet)) {
@@ -264,6 +264,11 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
   const std::string early_start = stamp(1, 20, 92, 600) + "  Session Started\n";
   const std::string end = stamp(3, 20, 92, 620) + "  Session Complete\n";
   const std::string sent = stamp(3, 20, 92, 600) + "  Packet Successfully Sent (5 bytes)\n";
+  auto packet = [](const char* name, const char* amount) {
+    std::string line = stamp(3, 20, 92, 600);
+    line.resize(27, ' ');
+    return line + name + " Packet Received from : " + amount + " bytes\n";
+  };
   struct Case {
     const char* what;
     std::string text;
@@ -276,6 +281,14 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
       {"a session still under way after a skip",
        sessions_of(2044, 5) + sent + sent + start + early_start + end + sessions_of(400, 5),
        "error 1 at line 2050"},
+      // Whole totals, but a node's sum of 2^52 - 0.5 (its amount, the other
+      // half went to another node): 1 and 1 more make 2^52 + 1 one by one
+      // (2^52 + 0.5 rounds to 2^52), 2^52 + 2 at once.
+      {"a node's sum that is not whole",
+       start + packet("N0", "4503599627370495.5") + end + start + packet("N1", "0.5") + end +
+           sessions_of(2040, 5, 10) + sent + sent + start + packet("N2", "5") + end + start +
+           packet("N0", "1") + packet("N0", "1") + end + sessions_of(400, 5, 10),
+       "read to the end"},
       // 199 nodes in the first batch; the second adds the 200th, 201st ...
       {"the 201st node in a summed batch", sessions_of(2048, 199) + sessions_of(400, 4, 199),
        "error 2 at line 2054"},
