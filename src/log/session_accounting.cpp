@@ -229,8 +229,10 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   if (skipping_ || state_.session_open || state_.ended_in_skip != SkipCause::None) return false;
   // Its sums, added at once, must give what adding their parts one by one
   // gives: so every sum added so far must have been exact, and the totals
-  // must stay within 2^53, which bounds every node's sums too.
-  if (!adds_exactly(totals_.bytes_received, summary.received) ||
+  // must stay within 2^53, which bounds every node's sums too. (The events
+  // before the summary's first, just taken one by one, are whole where the
+  // batch's amounts all are.)
+  if (!whole_ || !summary.all_whole || !adds_exactly(totals_.bytes_received, summary.received) ||
       !adds_exactly(totals_.bytes_created, summary.created) ||
       !adds_exactly(totals_.bytes_sent, summary.sent)) {
     return false;
@@ -317,7 +319,7 @@ bool SessionAccounting::take(const EventBatch& batch) {
   }
   // The sums stay exact as long as every amount is a whole number and the
   // totals stay within 2^53 (a summary taken has seen to both).
-  whole_ = whole_ && whole_within_limit(totals_.bytes_received) &&
+  whole_ = whole_ && summary.all_whole && whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
   // Only a segment with pieces holds the log's last line.
   if (batch.ends_segment && batch.segment_pieces != 0) {

@@ -289,6 +289,18 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
            sessions_of(2040, 5, 10) + sent + sent + start + packet("N2", "5") + end + start +
            packet("N0", "1") + packet("N0", "1") + end + sessions_of(400, 5, 10),
        "read to the end"},
+      // Parts of a byte, taken one by one before the second batch's sums:
+      // the totals are whole, N0's sum is not.
+      {"a decimal amount before a batch's sums",
+       sessions_of(2048, 5) + start + packet("N0", "0.25") + packet("N1", "0.75") + end + start +
+           packet("N0", "1") + end + sessions_of(400, 5),
+       "read to the end"},
+      // The same in a batch taken one by one (a session without a packet is
+      // warned of), before the third batch's sums.
+      {"a decimal amount in a batch before",
+       sessions_of(2048, 5) + start + end + start + packet("N0", "0.25") + packet("N1", "0.75") +
+           end + sessions_of(2044, 5) + start + packet("N0", "1") + end + sessions_of(400, 5),
+       "read to the end"},
       // 199 nodes in the first batch; the second adds the 200th, 201st ...
       {"the 201st node in a summed batch", sessions_of(2048, 199) + sessions_of(400, 4, 199),
        "error 2 at line 2054"},
