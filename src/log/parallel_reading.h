@@ -5,7 +5,9 @@
 // the session accounting in the order of the log, and a thread whose
 // segment is due does the accounting as it hands its batches in. One
 // thread reads the whole log as a single segment, front to back, once;
-// several read the segments of TextSegments at once.
+// several read the segments of TextSegments at once, and each sums up the
+// batches it fills (log/batch_summary.h), so that the accounting, one
+// thread at a time, mostly takes a batch's sums rather than its events.
 #pragma once
 
 #include <cstddef>
