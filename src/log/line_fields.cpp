@@ -65,18 +65,11 @@ std::size_t find_marker(std::string_view piece, const AmountMarker& m) {
   return std::string_view::npos;
 }
 
-// How many of the 8 bytes at `p` are digits before the first that is not,
-// with their value in `value`. The eight bytes are tested and converted at
-// once: a digit is a byte whose high nibble is 3 and low nibble below 10.
-std::size_t leading_digits(const char* p, std::uint64_t& value) {
-  std::uint64_t chunk;
-  std::memcpy(&chunk, p, 8);
-  if constexpr (std::endian::native != std::endian::little) {
-    value = 0;
-    std::size_t n = 0;
-    while (n < 8 && is_digit(p[n])) value = value * 10 + static_cast<unsigned>(p[n++] - '0');
-    return n;
-  }
+// How many of the bytes of `chunk` (the first lowest) are digits before
+// the first that is not, with their value in `value`. The eight bytes are
+// tested and converted at once: a digit is a byte whose high nibble is 3
+// and low nibble below 10.
+std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
   const std::uint64_t t = chunk ^ 0x3030303030303030ULL;
   const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
   const std::uint64_t not_digit =
@@ -97,11 +90,21 @@ std::size_t leading_digits(const char* p, std::uint64_t& value) {
   return n;
 }
 
-// The same, moving `position` past the digits.
-std::size_t leading_digits(const char* p, std::uint64_t& value, std::size_t& position) {
-  const std::size_t n = leading_digits(p, value);
-  position += n;
-  return n;
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The bytes of `piece` from `at` on, at most 8, the first lowest and zero
+// bytes past the piece's end; `piece` has at least 8 bytes. Near the end,
+// the piece's last word is loaded and shifted, so that no byte past the
+// piece is read.
+std::uint64_t chunk_at(std::string_view piece, std::size_t at) {
+  const std::size_t left = piece.size() - at;
+  if (left >= 8) return load_word(piece.data() + at);
+  // (x >> 8 * (7 - left)) >> 8 is x >> 8 * (8 - left), and 0 when none is left.
+  return (load_word(piece.data() + piece.size() - 8) >> (8 * (7 - left))) >> 8;
 }
 
 // The double nearest to `number` (digits, with at most one point among
@@ -146,8 +149,10 @@ double amount_after(std::string_view piece, const AmountMarker& marker) {
   std::uint64_t whole = 0;
   // Up to eight digits at once, the usual size of an amount; the rest, if
   // any, one by one.
-  const bool run_on = piece.size() - i < 8 || leading_digits(piece.data() + i, whole, i) == 8;
-  while (run_on && i < piece.size() && is_digit(piece[i])) {
+  if (std::endian::native == std::endian::little && piece.size() >= 8) {
+    i += leading_digits(chunk_at(piece, i), whole);
+  }
+  while (i < piece.size() && is_digit(piece[i])) {
     whole = whole * 10 + static_cast<unsigned>(piece[i] - '0');
     ++i;
   }
