@@ -1,6 +1,7 @@
 #include "log/event_scanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -35,10 +36,19 @@ inline void record(Event& event, LineKind kind, std::string_view piece, std::int
       break;
     }
     case LineKind::PacketReceivedFrom: {
-      const std::string_view name = node_name_from_line(piece);
-      event.name_length = static_cast<std::uint8_t>(name.size());
-      event.name = 0;
-      if (!name.empty()) std::memcpy(&event.name, name.data(), name.size());
+      if (std::endian::native == std::endian::little &&
+          piece.size() >= k_name_column + k_name_length) {
+        // The name's bytes straight from the field's word, the rest cleared.
+        const std::uint64_t field = field_word(piece, k_name_column);
+        const std::size_t length = name_run_length(field);
+        event.name_length = static_cast<std::uint8_t>(length);
+        event.name = length == 8 ? field : field & ((std::uint64_t{1} << (8 * length)) - 1);
+      } else {
+        const std::string_view name = node_name_from_line(piece);
+        event.name_length = static_cast<std::uint8_t>(name.size());
+        event.name = 0;
+        if (!name.empty()) std::memcpy(&event.name, name.data(), name.size());
+      }
       event.amount = received_amount(piece);
       break;
     }
