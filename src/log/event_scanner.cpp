@@ -16,8 +16,10 @@ namespace {
 
 constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 
-// Inline: the scan calls it for every event.
-inline void record(Event& event, LineKind kind, std::string_view piece, std::int64_t offset) {
+// Always inlined into the piece loop: called out of it, each of the
+// events paid for a call and the saves of five registers.
+[[gnu::always_inline]] inline void record(Event& event, LineKind kind, std::string_view piece,
+                                          std::int64_t offset) {
   event.line = static_cast<std::uint32_t>(offset);
   event.kind = static_cast<std::uint8_t>(kind);
   switch (kind) {
