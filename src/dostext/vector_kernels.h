@@ -77,24 +77,28 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
       width * per_byte < 64 ? std::uint64_t{1} << (width * per_byte % 64) : 0;
   char* const start = out;
   const Bytes cr = splat<Bytes>('\r');
-  // The second store reads up to 2 * width + 1 bytes on.
-  while (stop - in > static_cast<std::ptrdiff_t>(2 * width)) {
-    const Bytes bytes = load<Bytes>(in);
-    const std::uint64_t mask = Form::vector_mask(bytes == cr);
-    const std::uint64_t lowest = mask & (~mask + 1);
-    // No branch on whether there is a CR: with one in a third of the
-    // vectors of CR LF text, it would be mispredicted often.
-    store(out, bytes);
-    const auto keep = static_cast<std::size_t>(std::countr_zero(mask | past_end)) / per_byte;
-    store(out + keep, load<Bytes>(in + keep + 1));
-    std::size_t removed = static_cast<std::size_t>(mask != 0);
-    for (std::uint64_t rest = mask & ~(lowest * byte_bits); rest != 0; ++removed) {
-      const auto at = static_cast<std::size_t>(std::countr_zero(rest)) / per_byte;
-      store(out + at - removed, load<Bytes>(in + at + 1));
-      rest &= ~(byte_bits << (at * per_byte));
-    }
-    out += width - removed;
-    in += width;
+  // The second store reads up to 2 * width + 1 bytes on: vectors start
+  // before `last`.
+  if (stop - in > static_cast<std::ptrdiff_t>(2 * width)) {
+    const char* const last = stop - 2 * width;
+    do {
+      const Bytes bytes = load<Bytes>(in);
+      const std::uint64_t mask = Form::vector_mask(bytes == cr);
+      const std::uint64_t lowest = mask & (~mask + 1);
+      // No branch on whether there is a CR: with one in a third of the
+      // vectors of CR LF text, it would be mispredicted often.
+      store(out, bytes);
+      const std::size_t keep = static_cast<unsigned>(std::countr_zero(mask | past_end)) / per_byte;
+      store(out + keep, load<Bytes>(in + keep + 1));
+      std::size_t removed = static_cast<std::size_t>(mask != 0);
+      for (std::uint64_t rest = mask & ~(lowest * byte_bits); rest != 0; ++removed) {
+        const std::size_t at = static_cast<unsigned>(std::countr_zero(rest)) / per_byte;
+        store(out + at - removed, load<Bytes>(in + at + 1));
+        rest &= ~(byte_bits << (at * per_byte));
+      }
+      out += width - removed;
+      in += width;
+    } while (in < last);
   }
   return static_cast<std::size_t>(out - start) + copy_without_cr_scalar(in, stop, out);
 }
