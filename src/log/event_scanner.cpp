@@ -32,8 +32,12 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
       // the stamp could not be read.
       const std::size_t kept = std::min<std::size_t>(piece.size(), event.time_read ? 8 : 16);
       event.name_length = static_cast<std::uint8_t>(kept);
-      event.name = 0;
-      std::memcpy(&event.name, piece.data(), std::min<std::size_t>(kept, 8));
+      if (piece.size() >= 8) {
+        std::memcpy(&event.name, piece.data(), 8);  // the usual case, of a fixed size
+      } else {
+        event.name = 0;
+        std::memcpy(&event.name, piece.data(), kept);
+      }
       if (!event.time_read && kept > 8) std::memcpy(event.stamp_rest, piece.data() + 8, kept - 8);
       break;
     }
