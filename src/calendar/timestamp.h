@@ -97,18 +97,44 @@ inline Timestamp timestamp_at(int year, int month, int day, int hour, int minute
   return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-inline std::int16_t day_number(int year, int month, int day) {
-  using calendar_detail::leap;
-  int n = day;
+namespace calendar_detail {
+
+// Days from 01/01/70 to the day before the first of `month` in `year`,
+// worked out year by year.
+constexpr int days_before(int year, int month) {
+  int n = 0;
   if (year > 70 && year <= 100) {
-    n += calendar_detail::k_year_days[static_cast<std::size_t>(year - 70)];
+    n += k_year_days[static_cast<std::size_t>(year - 70)];
   } else {
     for (int y = 70; y < year; ++y) n += leap(y) ? 366 : 365;
   }
   const int leap_reference = year >= 70 ? year : 70;
-  n += calendar_detail::k_month_days[static_cast<std::size_t>(std::clamp(month, 1, 13) - 1)];
+  n += k_month_days[static_cast<std::size_t>(std::clamp(month, 1, 13) - 1)];
   if (month > 2 && leap(leap_reference)) ++n;
-  return static_cast<std::int16_t>(n);
+  return n;
+}
+
+// The same for the years 0 to 100 and the months 1 to 12, looked up: the
+// log reader converts two stamps per session.
+inline constexpr auto k_days_before = [] {
+  std::array<std::array<std::int16_t, 12>, 101> days{};
+  for (int year = 0; year <= 100; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      days[static_cast<std::size_t>(year)][static_cast<std::size_t>(month - 1)] =
+          static_cast<std::int16_t>(days_before(year, month));
+    }
+  }
+  return days;
+}();
+
+}  // namespace calendar_detail
+
+inline std::int16_t day_number(int year, int month, int day) {
+  if (static_cast<unsigned>(year) <= 100 && static_cast<unsigned>(month - 1) < 12) {
+    return static_cast<std::int16_t>(day + calendar_detail::k_days_before[static_cast<std::size_t>(
+                                               year)][static_cast<std::size_t>(month - 1)]);
+  }
+  return static_cast<std::int16_t>(day + calendar_detail::days_before(year, month));
 }
 
 namespace calendar_detail {
