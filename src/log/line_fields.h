@@ -98,13 +98,11 @@ inline constexpr AmountMarker k_received_marker = amount_marker(" : ");
 inline constexpr AmountMarker k_created_marker = amount_marker("ted (");
 inline constexpr AmountMarker k_sent_marker = amount_marker("ent (");
 
-// Where `piece` holds `marker` at `start`, byte for byte.
+// Where `piece` holds `marker` at `start`, byte for byte. The marker's
+// size is known where this is inlined, so the comparison is a word or two.
 inline bool marker_at(std::string_view piece, std::size_t start, std::string_view marker) {
   if (start + marker.size() > piece.size()) return false;
-  for (std::size_t k = 0; k < marker.size(); ++k) {
-    if (piece[start + k] != marker[k]) return false;
-  }
-  return true;
+  return std::memcmp(piece.data() + start, marker.data(), marker.size()) == 0;
 }
 
 // The first occurrence of `marker` in `piece`. The search runs on the
@@ -186,11 +184,15 @@ inline double amount_after(std::string_view piece, const AmountMarker& marker) {
   const std::size_t start = i;
   std::uint64_t whole = 0;
   // Up to eight digits at once, the usual size of an amount; the rest, if
-  // any, one by one.
+  // any, one by one: fewer than eight end at a byte that is no digit, or at
+  // the piece's end.
+  bool run_on = true;
   if (std::endian::native == std::endian::little && piece.size() >= 8) {
-    i += leading_digits(chunk_at(piece, i), whole);
+    const std::size_t n = leading_digits(chunk_at(piece, i), whole);
+    i += n;
+    run_on = n == 8;
   }
-  while (i < piece.size() && is_digit(piece[i])) {
+  while (run_on && i < piece.size() && is_digit(piece[i])) {
     whole = whole * 10 + static_cast<unsigned>(piece[i] - '0');
     ++i;
   }
