@@ -77,8 +77,16 @@ class PieceReader {
   static std::uint64_t word_at(const std::uint64_t* bits, std::size_t at) {
     const std::size_t word = at >> 6;
     const unsigned shift = at & 63;
+#if defined(__SIZEOF_INT128__)
+    // The two words as one number, shifted: a single double-width shift
+    // where the processor has one.
+    __extension__ using Pair = unsigned __int128;
+    return static_cast<std::uint64_t>(((static_cast<Pair>(bits[word + 1]) << 64) | bits[word]) >>
+                                      shift);
+#else
     // (x << 1) << (63 - shift) is x << (64 - shift), and 0 when shift is 0.
     return (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
+#endif
   }
 
   // The 128 bits of `bits` from the first unread byte on.
