@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "dostext/scan_kernels.h"
@@ -60,7 +61,8 @@ class PieceReader {
   // Reads to the end of the text and returns how many pieces it holds,
   // calling `handle(piece, marks, number)` for every piece with marks, where
   // `number` counts the pieces from 1. The same pieces as next() gives, in a
-  // loop that keeps its place in registers.
+  // loop that keeps its place in registers. `handle` is called through a
+  // copy, so it keeps its state through pointers or references.
   template <typename Handle>
   std::int64_t for_each_marked(Handle&& handle);
 
@@ -148,6 +150,9 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
   std::int64_t pieces = 0;
   std::string_view piece;
   PieceMarks marks;
+  // A copy of the handler whose address nothing else knows, so that what
+  // it captured can stay in registers across the stores it makes.
+  std::remove_cvref_t<Handle> each = handle;
   for (;;) {
     // Pieces taken from the line-feed bits a word at a time: a line of at
     // most 80 bytes whole, a longer one 80 bytes at a time while the line
@@ -182,13 +187,13 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
       // A line of at most 80 bytes, or the next 80 of a longer one.
       ++pieces;
       const PieceMarks found = marks_at(mark_bits, at, length, shortest);
-      if (found.any()) handle(std::string_view(data + at, length), found, pieces);
+      if (found.any()) each(std::string_view(data + at, length), found, pieces);
       at += length;
     }
     begin_ = at;
     if (!next_slow(piece, marks)) return pieces;
     ++pieces;
-    if (marks.any()) handle(piece, marks, pieces);
+    if (marks.any()) each(piece, marks, pieces);
   }
 }
 
