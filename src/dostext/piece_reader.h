@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -63,7 +64,10 @@ class PieceReader {
   // `number` counts the pieces from 1. The same pieces as next() gives, in a
   // loop that keeps its place in registers. `handle` is called through a
   // copy, so it keeps its state through pointers or references.
-  template <typename Handle>
+  // `MinLength` is the mark set's min_length, which the caller knows at
+  // compile time, so that the loop tests each piece's length against a
+  // constant; std::logic_error when it is not.
+  template <std::size_t MinLength, typename Handle>
   std::int64_t for_each_marked(Handle&& handle);
 
   // Starts over with the source's next bytes, as a reader made afresh on
@@ -145,8 +149,11 @@ class PieceReader {
   bool met_cr_ = false;  // each block is searched for CRs first, and copied without them
 };
 
-template <typename Handle>
+template <std::size_t MinLength, typename Handle>
 std::int64_t PieceReader::for_each_marked(Handle&& handle) {
+  if (MinLength != min_length_) {
+    throw std::logic_error("for_each_marked: not the mark set's min_length");
+  }
   std::int64_t pieces = 0;
   std::string_view piece;
   PieceMarks marks;
@@ -164,7 +171,7 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
     const char* data = buffer_.data();
     const std::uint64_t* newline_bits = newline_bits_.data();
     const std::uint64_t* mark_bits = mark_bits_.data();
-    const std::size_t shortest = min_length();
+    constexpr std::size_t shortest = MinLength;
     const std::size_t end = end_;
     const std::size_t words = (end + 63) >> 6;
     std::size_t at = begin_;

@@ -99,7 +99,7 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
       last_event_unended_ = piece.back() != '\n';
       if (kind == LineKind::SessionStarted && !session_seen_) keep_first_session(piece, number);
     };
-    pieces_read = pieces_.for_each_marked(each);
+    pieces_read = pieces_.for_each_marked<k_event_min_length>(each);
   } catch (...) {
     // The segment cannot be read to its end (the source failed, or there
     // is no memory for its blocks): its task fails after the events read.

@@ -72,6 +72,7 @@ constexpr std::size_t shortest_keyword(std::size_t count) {
 
 constexpr MarkSet k_event_marks = {k_event_pairs.data(), k_event_pairs.size(),
                                    shortest_keyword(k_event_count)};
+static_assert(k_event_marks.min_length == k_event_min_length);
 constexpr MarkSet k_keyword_marks = {k_keyword_pairs.data(), k_keyword_pairs.size(),
                                      shortest_keyword(k_keywords.size())};
 

@@ -68,8 +68,9 @@ LineKind classify_line(std::string_view line);
 bool is_blank_line(std::string_view line);
 
 // The byte pairs that every event keyword starts with, for a PieceReader to
-// mark.
+// mark; its min_length is k_event_min_length, the shortest event keyword's.
 const MarkSet& event_marks();
+inline constexpr std::size_t k_event_min_length = 15;
 
 // The kind as the log reader needs it, for a piece of at most 80 bytes read
 // with event_marks(): classify_line's kind when that is one of the five

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,57 @@ TEST(PieceReader, ShortReadsDoNotChangeThePieces) {
       EXPECT_EQ(read_pieces(c.bytes, 4096, chunk), c.expected) << c.name << ", chunk " << chunk;
     }
   }
+}
+
+// for_each_marked hands out the pieces with marks that next() gives, with
+// their marks and numbers, and counts every piece, whatever the block size;
+// a min_length that is not the mark set's is refused.
+TEST(PieceReader, ForEachMarkedHandsOutWhatNextGives) {
+  static constexpr BytePair k_pairs[] = {{'a', 2, 'c'}};
+  static constexpr MarkSet k_set = {k_pairs, 1, 4};
+  // Lines of every length to 170, some CR LF, with "abc" here and there:
+  // marks near a piece's end, across the 80-byte cut and across words.
+  std::string bytes;
+  for (std::size_t n = 0; n < 170; ++n) {
+    std::string line(n, 'x');
+    for (std::size_t at = n % 7; at + 3 <= n; at += 37) line.replace(at, 3, "abc");
+    bytes += line + (n % 3 == 0 ? "\r\n" : "\n");
+  }
+  bytes += "abcd abc";  // the last line has no line feed
+  struct Marked {
+    std::string piece;
+    std::uint64_t low, high;
+    std::int64_t number;
+    bool operator==(const Marked&) const = default;
+  };
+  for (const std::size_t block : k_block_sizes) {
+    std::vector<Marked> expected;
+    std::int64_t count = 0;
+    {
+      MemorySource source(bytes);
+      PieceReader reader(source, block, &k_set);
+      std::string_view piece;
+      PieceMarks marks;
+      while (reader.next(piece, marks)) {
+        ++count;
+        if (marks.any()) expected.push_back({std::string(piece), marks.low, marks.high, count});
+      }
+    }
+    ASSERT_GT(expected.size(), 100u);
+    std::vector<Marked> got;
+    MemorySource source(bytes);
+    PieceReader reader(source, block, &k_set);
+    const std::int64_t pieces = reader.for_each_marked<4>(
+        [&got](std::string_view piece, const PieceMarks& marks, std::int64_t number) {
+          got.push_back({std::string(piece), marks.low, marks.high, number});
+        });
+    EXPECT_EQ(pieces, count) << "block " << block;
+    EXPECT_EQ(got, expected) << "block " << block;
+  }
+  MemorySource source(bytes);
+  PieceReader reader(source, 64, &k_set);
+  EXPECT_THROW(reader.for_each_marked<5>([](std::string_view, const PieceMarks&, std::int64_t) {}),
+               std::logic_error);
 }
 
 TEST(PieceReader, MixedTextIsReadAlikeWithEveryBlockSize) {
