@@ -124,13 +124,15 @@ bool scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
     second[k] = splat<Bytes>(pairs[k].second);
     offset[k] = pairs[k].offset;
   }
-  for (std::size_t i = 0; i < n; i += 64) {
+  const std::size_t words = (n + 63) / 64;
+  const char* block = p;
+  for (std::size_t w = 0; w < words; ++w, block += 64) {
     Bytes newline_hits[parts];
     Bytes mark_hits[parts];
     // Unrolled, so that the parts stay in registers.
 #pragma GCC unroll 4
     for (std::size_t j = 0; j < parts; ++j) {
-      const char* q = p + i + width * j;
+      const char* q = block + width * j;
       const Bytes here = load<Bytes>(q);
       newline_hits[j] = here == newline;
       if constexpr (Checked) special |= (here == cr) | (here == end_mark);
@@ -140,8 +142,8 @@ bool scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
       }
       mark_hits[j] = any;
     }
-    newlines[i / 64] = word_mask<Form>(newline_hits);
-    marks[i / 64] = N > 0 ? word_mask<Form>(mark_hits) : 0;
+    newlines[w] = word_mask<Form>(newline_hits);
+    marks[w] = N > 0 ? word_mask<Form>(mark_hits) : 0;
   }
   return Checked && Form::vector_mask(special) != 0;
 }
