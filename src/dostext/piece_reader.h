@@ -119,6 +119,19 @@ class PieceReader {
 
   std::size_t min_length() const { return min_length_; }
 
+  // Sets the last bit of a word for its lifetime.
+  class Sentinel {
+   public:
+    explicit Sentinel(std::uint64_t& word) : word_(word) { word_ |= k_bit; }
+    ~Sentinel() { word_ &= ~k_bit; }
+    Sentinel(const Sentinel&) = delete;
+    Sentinel& operator=(const Sentinel&) = delete;
+
+   private:
+    static constexpr std::uint64_t k_bit = std::uint64_t{1} << 63;
+    std::uint64_t& word_;
+  };
+
   // Hands out the next `length` bytes as a piece, with their marks.
   void take(std::size_t length, std::string_view& piece, PieceMarks& marks) {
     piece = std::string_view(buffer_.data() + begin_, length);
@@ -175,27 +188,32 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
     const std::size_t end = end_;
     const std::size_t words = (end + 63) >> 6;
     std::size_t at = begin_;
-    std::size_t word = at >> 6;
-    std::uint64_t newlines_ahead =
-        word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
-    for (;;) {
-      while (newlines_ahead == 0 && word + 1 < words) newlines_ahead = newline_bits[++word];
-      std::size_t length = k_piece_length;
-      if (newlines_ahead != 0) {
+    {
+      std::size_t word = at >> 6;
+      // A line feed of its own, the last bit of the word after next, stops
+      // the search for the next line feed without a test of the word count:
+      // it stands 80 bytes or more past every piece's start, like a line feed
+      // of a longer line. Gone again however the loop is left, before
+      // next_slow() looks at the bits.
+      const Sentinel sentinel(newline_bits_[words + 1]);
+      std::uint64_t newlines_ahead = newline_bits[word] & (~std::uint64_t{0} << (at & 63));
+      for (;;) {
+        while (newlines_ahead == 0) newlines_ahead = newline_bits[++word];
         const std::size_t newline =
             (word << 6) + static_cast<std::size_t>(std::countr_zero(newlines_ahead));
+        std::size_t length = k_piece_length;
         if (newline - at < k_piece_length) {
           length = newline - at + 1;
           newlines_ahead &= newlines_ahead - 1;
+        } else if (end - at < k_piece_length) {
+          break;
         }
-      } else if (end - at < k_piece_length) {
-        break;
+        // A line of at most 80 bytes, or the next 80 of a longer one.
+        ++pieces;
+        const PieceMarks found = marks_at(mark_bits, at, length, shortest);
+        if (found.any()) each(std::string_view(data + at, length), found, pieces);
+        at += length;
       }
-      // A line of at most 80 bytes, or the next 80 of a longer one.
-      ++pieces;
-      const PieceMarks found = marks_at(mark_bits, at, length, shortest);
-      if (found.any()) each(std::string_view(data + at, length), found, pieces);
-      at += length;
     }
     begin_ = at;
     if (!next_slow(piece, marks)) return pieces;
