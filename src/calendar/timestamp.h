@@ -6,6 +6,8 @@
 // and the operators' configuration files have always had it.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -47,13 +49,14 @@ inline constexpr StampColumns k_date_stamp{0, 3, 6, k_absent_field, k_absent_fie
 
 // The second count of a date and time of day (the year counted from 1900);
 // fields out of range carry over through the arithmetic (hour 24 is the
-// next day's first hour).
-Timestamp timestamp_at(int year, int month, int day, int hour, int minute, int second);
+// next day's first hour). Inline, as day_number: the log reader converts
+// two stamps per session.
+inline Timestamp timestamp_at(int year, int month, int day, int hour, int minute, int second);
 
 CalendarFields timestamp_to_calendar(Timestamp t);
 
 // Days counted from 01/01/70, which is day 1.
-std::int16_t day_number(int year, int month, int day);
+inline std::int16_t day_number(int year, int month, int day);
 
 bool is_leap_year(int years_since_1900);
 
@@ -61,6 +64,78 @@ bool is_leap_year(int years_since_1900);
 // printed whole).
 std::string date_text(int month, int day, int year);
 std::string date_text(Timestamp t);
+
+namespace calendar_detail {
+
+constexpr bool leap(int years_since_1900) {
+  const int y = 1900 + years_since_1900;
+  return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0);
+}
+
+// Days from 01/01/70 to the first day of 1970 + i, for the years that two
+// digits can name.
+inline constexpr auto k_year_days = [] {
+  std::array<std::int16_t, 31> days{};
+  for (int i = 1; i < 31; ++i)
+    days[i] = static_cast<std::int16_t>(days[i - 1] + (leap(69 + i) ? 366 : 365));
+  return days;
+}();
+
+// Days of a common year before month i + 1.
+inline constexpr auto k_month_days = [] {
+  constexpr std::int8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::array<std::int16_t, 13> days{};
+  for (int m = 1; m < 13; ++m)
+    days[m] = static_cast<std::int16_t>(days[m - 1] + k_month_length[m - 1]);
+  return days;
+}();
+
+}  // namespace calendar_detail
+
+inline Timestamp timestamp_at(int year, int month, int day, int hour, int minute, int second) {
+  const std::int32_t days = day_number(year, month, day) - 1;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+namespace calendar_detail {
+
+// Days from 01/01/70 to the day before the first of `month` in `year`,
+// worked out year by year.
+constexpr int days_before(int year, int month) {
+  int n = 0;
+  if (year > 70 && year <= 100) {
+    n += k_year_days[static_cast<std::size_t>(year - 70)];
+  } else {
+    for (int y = 70; y < year; ++y) n += leap(y) ? 366 : 365;
+  }
+  const int leap_reference = year >= 70 ? year : 70;
+  n += k_month_days[static_cast<std::size_t>(std::clamp(month, 1, 13) - 1)];
+  if (month > 2 && leap(leap_reference)) ++n;
+  return n;
+}
+
+// The same for the years 0 to 100 and the months 1 to 12, looked up: the
+// log reader converts two stamps per session.
+inline constexpr auto k_days_before = [] {
+  std::array<std::array<std::int16_t, 12>, 101> days{};
+  for (int year = 0; year <= 100; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      days[static_cast<std::size_t>(year)][static_cast<std::size_t>(month - 1)] =
+          static_cast<std::int16_t>(days_before(year, month));
+    }
+  }
+  return days;
+}();
+
+}  // namespace calendar_detail
+
+inline std::int16_t day_number(int year, int month, int day) {
+  if (static_cast<unsigned>(year) <= 100 && static_cast<unsigned>(month - 1) < 12) {
+    return static_cast<std::int16_t>(day + calendar_detail::k_days_before[static_cast<std::size_t>(
+                                               year)][static_cast<std::size_t>(month - 1)]);
+  }
+  return static_cast<std::int16_t>(day + calendar_detail::days_before(year, month));
+}
 
 namespace calendar_detail {
 

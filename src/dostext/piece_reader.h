@@ -10,7 +10,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "dostext/scan_kernels.h"
@@ -60,8 +62,12 @@ class PieceReader {
   // Reads to the end of the text and returns how many pieces it holds,
   // calling `handle(piece, marks, number)` for every piece with marks, where
   // `number` counts the pieces from 1. The same pieces as next() gives, in a
-  // loop that keeps its place in registers.
-  template <typename Handle>
+  // loop that keeps its place in registers. `handle` is called through a
+  // copy, so it keeps its state through pointers or references.
+  // `MinLength` is the mark set's min_length, which the caller knows at
+  // compile time, so that the loop tests each piece's length against a
+  // constant; std::logic_error when it is not.
+  template <std::size_t MinLength, typename Handle>
   std::int64_t for_each_marked(Handle&& handle);
 
   // Starts over with the source's next bytes, as a reader made afresh on
@@ -77,8 +83,16 @@ class PieceReader {
   static std::uint64_t word_at(const std::uint64_t* bits, std::size_t at) {
     const std::size_t word = at >> 6;
     const unsigned shift = at & 63;
+#if defined(__SIZEOF_INT128__)
+    // The two words as one number, shifted: a single double-width shift
+    // where the processor has one.
+    __extension__ using Pair = unsigned __int128;
+    return static_cast<std::uint64_t>(((static_cast<Pair>(bits[word + 1]) << 64) | bits[word]) >>
+                                      shift);
+#else
     // (x << 1) << (63 - shift) is x << (64 - shift), and 0 when shift is 0.
     return (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
+#endif
   }
 
   // The 128 bits of `bits` from the first unread byte on.
@@ -104,6 +118,19 @@ class PieceReader {
   }
 
   std::size_t min_length() const { return min_length_; }
+
+  // Sets the last bit of a word for its lifetime.
+  class Sentinel {
+   public:
+    explicit Sentinel(std::uint64_t& word) : word_(word) { word_ |= k_bit; }
+    ~Sentinel() { word_ &= ~k_bit; }
+    Sentinel(const Sentinel&) = delete;
+    Sentinel& operator=(const Sentinel&) = delete;
+
+   private:
+    static constexpr std::uint64_t k_bit = std::uint64_t{1} << 63;
+    std::uint64_t& word_;
+  };
 
   // Hands out the next `length` bytes as a piece, with their marks.
   void take(std::size_t length, std::string_view& piece, PieceMarks& marks) {
@@ -135,11 +162,17 @@ class PieceReader {
   bool met_cr_ = false;  // each block is searched for CRs first, and copied without them
 };
 
-template <typename Handle>
+template <std::size_t MinLength, typename Handle>
 std::int64_t PieceReader::for_each_marked(Handle&& handle) {
+  if (MinLength != min_length_) {
+    throw std::logic_error("for_each_marked: not the mark set's min_length");
+  }
   std::int64_t pieces = 0;
   std::string_view piece;
   PieceMarks marks;
+  // A copy of the handler whose address nothing else knows, so that what
+  // it captured can stay in registers across the stores it makes.
+  std::remove_cvref_t<Handle> each = handle;
   for (;;) {
     // Pieces taken from the line-feed bits a word at a time: a line of at
     // most 80 bytes whole, a longer one 80 bytes at a time while the line
@@ -151,36 +184,41 @@ std::int64_t PieceReader::for_each_marked(Handle&& handle) {
     const char* data = buffer_.data();
     const std::uint64_t* newline_bits = newline_bits_.data();
     const std::uint64_t* mark_bits = mark_bits_.data();
-    const std::size_t shortest = min_length();
+    constexpr std::size_t shortest = MinLength;
     const std::size_t end = end_;
     const std::size_t words = (end + 63) >> 6;
     std::size_t at = begin_;
-    std::size_t word = at >> 6;
-    std::uint64_t newlines_ahead =
-        word < words ? newline_bits[word] & (~std::uint64_t{0} << (at & 63)) : 0;
-    for (;;) {
-      while (newlines_ahead == 0 && word + 1 < words) newlines_ahead = newline_bits[++word];
-      std::size_t length = k_piece_length;
-      if (newlines_ahead != 0) {
+    {
+      std::size_t word = at >> 6;
+      // A line feed of its own, the last bit of the word after next, stops
+      // the search for the next line feed without a test of the word count:
+      // it stands 80 bytes or more past every piece's start, like a line feed
+      // of a longer line. Gone again however the loop is left, before
+      // next_slow() looks at the bits.
+      const Sentinel sentinel(newline_bits_[words + 1]);
+      std::uint64_t newlines_ahead = newline_bits[word] & (~std::uint64_t{0} << (at & 63));
+      for (;;) {
+        while (newlines_ahead == 0) newlines_ahead = newline_bits[++word];
         const std::size_t newline =
             (word << 6) + static_cast<std::size_t>(std::countr_zero(newlines_ahead));
+        std::size_t length = k_piece_length;
         if (newline - at < k_piece_length) {
           length = newline - at + 1;
           newlines_ahead &= newlines_ahead - 1;
+        } else if (end - at < k_piece_length) {
+          break;
         }
-      } else if (end - at < k_piece_length) {
-        break;
+        // A line of at most 80 bytes, or the next 80 of a longer one.
+        ++pieces;
+        const PieceMarks found = marks_at(mark_bits, at, length, shortest);
+        if (found.any()) each(std::string_view(data + at, length), found, pieces);
+        at += length;
       }
-      // A line of at most 80 bytes, or the next 80 of a longer one.
-      ++pieces;
-      const PieceMarks found = marks_at(mark_bits, at, length, shortest);
-      if (found.any()) handle(std::string_view(data + at, length), found, pieces);
-      at += length;
     }
     begin_ = at;
     if (!next_slow(piece, marks)) return pieces;
     ++pieces;
-    if (marks.any()) handle(piece, marks, pieces);
+    if (marks.any()) each(piece, marks, pieces);
   }
 }
 

@@ -40,7 +40,9 @@ constexpr std::array k_scalar_forms = {KernelForm::Scalar};
 
 std::span<const KernelForm> forms_of_this_machine() {
 #if defined(TAVRIN_KERNELS_X86)
-  if (__builtin_cpu_supports("avx2")) return k_avx2_forms;
+  // The compilers' AVX2 target includes POPCNT, which they may use in the
+  // AVX2 kernels: every processor with AVX2 has it, but both are asked for.
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return k_avx2_forms;
   return k_sse2_forms;
 #elif defined(TAVRIN_KERNELS_NEON)
   return k_neon_forms;

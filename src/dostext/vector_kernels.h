@@ -59,12 +59,14 @@ std::uint64_t word_mask(const typename Form::Bytes* hits) {
 }
 
 // Whole vectors at a fixed stride, so that the only value carried from one
-// step to the next is the output position. A vector with one CR (the usual
+// step to the next is the output position. A step with one CR (the usual
 // case: the CR of a CR LF) is stored twice, the bytes before the CR, then
 // those after it, one place earlier; bytes stored past the kept ones are
 // overwritten by the next step. Each further CR (a blank CR LF line after
 // another line end) takes one more store, of the bytes after it, one more
-// place earlier. The last bytes go byte by byte.
+// place earlier. Steps of 64 bytes first, whose CRs are one word of bits,
+// so that a CR LF line (about one CR in 64 bytes) costs one step; then
+// steps of one vector; the last bytes go byte by byte.
 template <typename Form>
 std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
   using Bytes = typename Form::Bytes;
@@ -77,24 +79,63 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
       width * per_byte < 64 ? std::uint64_t{1} << (width * per_byte % 64) : 0;
   char* const start = out;
   const Bytes cr = splat<Bytes>('\r');
-  // The second store reads up to 2 * width + 1 bytes on.
-  while (stop - in > static_cast<std::ptrdiff_t>(2 * width)) {
-    const Bytes bytes = load<Bytes>(in);
-    const std::uint64_t mask = Form::vector_mask(bytes == cr);
-    const std::uint64_t lowest = mask & (~mask + 1);
-    // No branch on whether there is a CR: with one in a third of the
-    // vectors of CR LF text, it would be mispredicted often.
-    store(out, bytes);
-    const auto keep = static_cast<std::size_t>(std::countr_zero(mask | past_end)) / per_byte;
-    store(out + keep, load<Bytes>(in + keep + 1));
-    std::size_t removed = static_cast<std::size_t>(mask != 0);
-    for (std::uint64_t rest = mask & ~(lowest * byte_bits); rest != 0; ++removed) {
-      const auto at = static_cast<std::size_t>(std::countr_zero(rest)) / per_byte;
-      store(out + at - removed, load<Bytes>(in + at + 1));
-      rest &= ~(byte_bits << (at * per_byte));
-    }
-    out += width - removed;
-    in += width;
+  // A 64-byte step reads up to 128 bytes on: the second store's 64 bytes
+  // start at most 65 on (64 when no CR is there, which stores them past
+  // the kept bytes).
+  constexpr std::size_t parts = 64 / width;
+  if (stop - in > 128) {
+    const char* const last = stop - 128;
+    do {
+      Bytes bytes[parts];
+      Bytes hits[parts];
+#pragma GCC unroll 4
+      for (std::size_t j = 0; j < parts; ++j) {
+        bytes[j] = load<Bytes>(in + width * j);
+        hits[j] = bytes[j] == cr;
+      }
+      const std::uint64_t mask = word_mask<Form>(hits);
+#pragma GCC unroll 4
+      for (std::size_t j = 0; j < parts; ++j) store(out + width * j, bytes[j]);
+      // No branch on whether there is a CR, as below.
+      const std::size_t keep = static_cast<unsigned>(std::countr_zero(mask));
+#pragma GCC unroll 4
+      for (std::size_t j = 0; j < parts; ++j) {
+        store(out + keep + width * j, load<Bytes>(in + keep + 1 + width * j));
+      }
+      std::size_t removed = static_cast<std::size_t>(mask != 0);
+      for (std::uint64_t rest = mask & (mask - 1); rest != 0; rest &= rest - 1, ++removed) {
+        const std::size_t at = static_cast<unsigned>(std::countr_zero(rest));
+#pragma GCC unroll 4
+        for (std::size_t j = 0; j < parts; ++j) {
+          store(out + at - removed + width * j, load<Bytes>(in + at + 1 + width * j));
+        }
+      }
+      out += 64 - removed;
+      in += 64;
+    } while (in < last);
+  }
+  // The second store reads up to 2 * width + 1 bytes on: vectors start
+  // before `last`.
+  if (stop - in > static_cast<std::ptrdiff_t>(2 * width)) {
+    const char* const last = stop - 2 * width;
+    do {
+      const Bytes bytes = load<Bytes>(in);
+      const std::uint64_t mask = Form::vector_mask(bytes == cr);
+      const std::uint64_t lowest = mask & (~mask + 1);
+      // No branch on whether there is a CR: with one in a third of the
+      // vectors of CR LF text, it would be mispredicted often.
+      store(out, bytes);
+      const std::size_t keep = static_cast<unsigned>(std::countr_zero(mask | past_end)) / per_byte;
+      store(out + keep, load<Bytes>(in + keep + 1));
+      std::size_t removed = static_cast<std::size_t>(mask != 0);
+      for (std::uint64_t rest = mask & ~(lowest * byte_bits); rest != 0; ++removed) {
+        const std::size_t at = static_cast<unsigned>(std::countr_zero(rest)) / per_byte;
+        store(out + at - removed, load<Bytes>(in + at + 1));
+        rest &= ~(byte_bits << (at * per_byte));
+      }
+      out += width - removed;
+      in += width;
+    } while (in < last);
   }
   return static_cast<std::size_t>(out - start) + copy_without_cr_scalar(in, stop, out);
 }
@@ -120,13 +161,15 @@ bool scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
     second[k] = splat<Bytes>(pairs[k].second);
     offset[k] = pairs[k].offset;
   }
-  for (std::size_t i = 0; i < n; i += 64) {
+  const std::size_t words = (n + 63) / 64;
+  const char* block = p;
+  for (std::size_t w = 0; w < words; ++w, block += 64) {
     Bytes newline_hits[parts];
     Bytes mark_hits[parts];
     // Unrolled, so that the parts stay in registers.
 #pragma GCC unroll 4
     for (std::size_t j = 0; j < parts; ++j) {
-      const char* q = p + i + width * j;
+      const char* q = block + width * j;
       const Bytes here = load<Bytes>(q);
       newline_hits[j] = here == newline;
       if constexpr (Checked) special |= (here == cr) | (here == end_mark);
@@ -136,8 +179,8 @@ bool scan(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* 
       }
       mark_hits[j] = any;
     }
-    newlines[i / 64] = word_mask<Form>(newline_hits);
-    marks[i / 64] = N > 0 ? word_mask<Form>(mark_hits) : 0;
+    newlines[w] = word_mask<Form>(newline_hits);
+    marks[w] = N > 0 ? word_mask<Form>(mark_hits) : 0;
   }
   return Checked && Form::vector_mask(special) != 0;
 }

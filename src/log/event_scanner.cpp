@@ -1,6 +1,7 @@
 #include "log/event_scanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -15,8 +16,10 @@ namespace {
 
 constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 
-// Inline: the scan calls it for every event.
-inline void record(Event& event, LineKind kind, std::string_view piece, std::int64_t offset) {
+// Always inlined into the piece loop: called out of it, each of the
+// events paid for a call and the saves of five registers.
+[[gnu::always_inline]] inline void record(Event& event, LineKind kind, std::string_view piece,
+                                          std::int64_t offset) {
   event.line = static_cast<std::uint32_t>(offset);
   event.kind = static_cast<std::uint8_t>(kind);
   switch (kind) {
@@ -29,16 +32,29 @@ inline void record(Event& event, LineKind kind, std::string_view piece, std::int
       // the stamp could not be read.
       const std::size_t kept = std::min<std::size_t>(piece.size(), event.time_read ? 8 : 16);
       event.name_length = static_cast<std::uint8_t>(kept);
-      event.name = 0;
-      std::memcpy(&event.name, piece.data(), std::min<std::size_t>(kept, 8));
+      if (piece.size() >= 8) {
+        std::memcpy(&event.name, piece.data(), 8);  // the usual case, of a fixed size
+      } else {
+        event.name = 0;
+        std::memcpy(&event.name, piece.data(), kept);
+      }
       if (!event.time_read && kept > 8) std::memcpy(event.stamp_rest, piece.data() + 8, kept - 8);
       break;
     }
     case LineKind::PacketReceivedFrom: {
-      const std::string_view name = node_name_from_line(piece);
-      event.name_length = static_cast<std::uint8_t>(name.size());
-      event.name = 0;
-      if (!name.empty()) std::memcpy(&event.name, name.data(), name.size());
+      if (std::endian::native == std::endian::little &&
+          piece.size() >= k_name_column + k_name_length) {
+        // The name's bytes straight from the field's word, the rest cleared.
+        const std::uint64_t field = field_word(piece, k_name_column);
+        const std::size_t length = name_run_length(field);
+        event.name_length = static_cast<std::uint8_t>(length);
+        event.name = length == 8 ? field : field & ((std::uint64_t{1} << (8 * length)) - 1);
+      } else {
+        const std::string_view name = node_name_from_line(piece);
+        event.name_length = static_cast<std::uint8_t>(name.size());
+        event.name = 0;
+        if (!name.empty()) std::memcpy(&event.name, name.data(), name.size());
+      }
       event.amount = received_amount(piece);
       break;
     }
@@ -86,7 +102,7 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
       last_event_unended_ = piece.back() != '\n';
       if (kind == LineKind::SessionStarted && !session_seen_) keep_first_session(piece, number);
     };
-    pieces_read = pieces_.for_each_marked(each);
+    pieces_read = pieces_.for_each_marked<k_event_min_length>(each);
   } catch (...) {
     // The segment cannot be read to its end (the source failed, or there
     // is no memory for its blocks): its task fails after the events read.

@@ -72,6 +72,7 @@ constexpr std::size_t shortest_keyword(std::size_t count) {
 
 constexpr MarkSet k_event_marks = {k_event_pairs.data(), k_event_pairs.size(),
                                    shortest_keyword(k_event_count)};
+static_assert(k_event_marks.min_length == k_event_min_length);
 constexpr MarkSet k_keyword_marks = {k_keyword_pairs.data(), k_keyword_pairs.size(),
                                      shortest_keyword(k_keywords.size())};
 
@@ -170,46 +171,23 @@ std::size_t first_keyword(std::string_view line, const MarkSet& set, std::size_t
 
 namespace {
 
-bool same(const char* p, const char* text, std::size_t n) { return std::memcmp(p, text, n) == 0; }
-
-// Which of the five event keywords starts at `p`, with `room` bytes left in
-// the line: its index in the keyword table, or k_event_count. A decision
-// tree on the words of the keywords, since every event line comes here.
-std::size_t event_at(const char* p, std::size_t room) {
-  if (same(p, "Session ", 8)) {
-    if (room >= 15 && same(p + 8, "Started", 7)) return 0;
-    if (room >= 16 && same(p + 8, "Complete", 8)) return 1;
-  } else if (same(p, "Packet ", 7)) {
-    if (room >= 20 && same(p + 7, "Received from", 13)) return 2;
-    if (room >= 24 && same(p + 7, "Successfully ", 13)) {
-      if (room >= 27 && same(p + 20, "Created", 7)) return 3;
-      if (same(p + 20, "Sent", 4)) return 4;
-    }
-  }
-  return k_event_count;
-}
-
 static_assert(k_keywords[0].text == "Session Started" && k_keywords[1].text == "Session Complete" &&
               k_keywords[2].text == "Packet Received from" &&
               k_keywords[3].text == "Packet Successfully Created" &&
               k_keywords[4].text == "Packet Successfully Sent");
 
+// classify_event's decision tree gives the kind of keyword k as k + 1.
+constexpr bool event_kinds_follow_the_table() {
+  for (std::size_t k = 0; k < k_event_count; ++k) {
+    if (static_cast<std::size_t>(k_keywords[k].kind) != k + 1) return false;
+  }
+  return k_event_count == line_classifier_detail::k_no_event - 1;
+}
+static_assert(event_kinds_follow_the_table());
+
 }  // namespace
 
 const MarkSet& event_marks() { return k_event_marks; }
-
-LineKind classify_event(std::string_view line, const PieceMarks& marks) {
-  std::size_t best = k_event_count;
-  auto look = [&](std::uint64_t bits, std::size_t base) {
-    for (; bits != 0 && best != 0; bits &= bits - 1) {
-      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(bits));
-      best = std::min(best, event_at(line.data() + at, line.size() - at));
-    }
-  };
-  look(marks.low, 0);
-  look(marks.high, 64);
-  return best < k_event_count ? k_keywords[best].kind : LineKind::Other;
-}
 
 LineKind classify_line(std::string_view line) {
   // No keyword fits in fewer than 2 characters, so the blank test can come

@@ -6,7 +6,12 @@
 // earlier one, and a key line holding a log keyword is a log line.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "dostext/piece_reader.h"
@@ -63,14 +68,57 @@ LineKind classify_line(std::string_view line);
 bool is_blank_line(std::string_view line);
 
 // The byte pairs that every event keyword starts with, for a PieceReader to
-// mark.
+// mark; its min_length is k_event_min_length, the shortest event keyword's.
 const MarkSet& event_marks();
+inline constexpr std::size_t k_event_min_length = 15;
 
 // The kind as the log reader needs it, for a piece of at most 80 bytes read
 // with event_marks(): classify_line's kind when that is one of the five
 // counted events (SessionStarted to PacketSent), Other for any other line.
 // Those five come first in the order of tests, so only their keywords need
 // looking for, and only at the piece's marks.
-LineKind classify_event(std::string_view line, const PieceMarks& marks);
+// Inline: the log reader calls it for every piece with marks.
+inline LineKind classify_event(std::string_view line, const PieceMarks& marks);
+
+namespace line_classifier_detail {
+
+inline constexpr int k_no_event = 6;  // one past the kinds of the five events
+
+inline bool same(const char* p, const char* text, std::size_t n) {
+  return std::memcmp(p, text, n) == 0;
+}
+
+// Which of the five event keywords starts at `p`, with `room` bytes left in
+// the line: its kind's number, or k_no_event. A decision tree on the words
+// of the keywords, since every event line comes here.
+inline int event_at(const char* p, std::size_t room) {
+  if (same(p, "Session ", 8)) {
+    if (room >= 15 && same(p + 8, "Started", 7)) return 1;
+    if (room >= 16 && same(p + 8, "Complete", 8)) return 2;
+  } else if (same(p, "Packet ", 7)) {
+    if (room >= 20 && same(p + 7, "Received from", 13)) return 3;
+    if (room >= 24 && same(p + 7, "Successfully ", 13)) {
+      if (room >= 27 && same(p + 20, "Created", 7)) return 4;
+      if (same(p + 20, "Sent", 4)) return 5;
+    }
+  }
+  return k_no_event;
+}
+
+}  // namespace line_classifier_detail
+
+inline LineKind classify_event(std::string_view line, const PieceMarks& marks) {
+  using line_classifier_detail::event_at;
+  int best = line_classifier_detail::k_no_event;
+  auto look = [&](std::uint64_t bits, std::size_t base) {
+    for (; bits != 0 && best != 1; bits &= bits - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(bits));
+      best = std::min(best, event_at(line.data() + at, line.size() - at));
+    }
+  };
+  look(marks.low, 0);
+  look(marks.high, 64);
+  return best < line_classifier_detail::k_no_event ? static_cast<LineKind>(best) : LineKind::Other;
+}
 
 }  // namespace tavrin

@@ -1,111 +1,14 @@
 #include "log/line_fields.h"
 
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-
-#include "base/ascii.h"
 
 namespace tavrin {
 
-namespace {
+namespace line_fields_detail {
 
-// A marker that an amount follows, with what its search needs to know.
-struct AmountMarker {
-  std::string_view text;
-  std::size_t pivot;  // the place of its first punctuation byte, else 0
-  std::size_t lead;  // how many of its first bytes are neither digits nor points
-};
-
-constexpr AmountMarker amount_marker(std::string_view text) {
-  AmountMarker m{text, 0, 0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ' && !is_letter_or_digit(text[i])) {
-      m.pivot = i;
-      break;
-    }
-  }
-  while (m.lead < text.size() && !is_digit(text[m.lead]) && text[m.lead] != '.') ++m.lead;
-  return m;
-}
-
-constexpr AmountMarker k_received_marker = amount_marker(" : ");
-constexpr AmountMarker k_created_marker = amount_marker("ted (");
-constexpr AmountMarker k_sent_marker = amount_marker("ent (");
-
-// Where `piece` holds `marker` at `start`, byte for byte.
-bool marker_at(std::string_view piece, std::size_t start, std::string_view marker) {
-  if (start + marker.size() > piece.size()) return false;
-  for (std::size_t k = 0; k < marker.size(); ++k) {
-    if (piece[start + k] != marker[k]) return false;
-  }
-  return true;
-}
-
-// The first occurrence of `marker` in `piece`. The search runs on the
-// marker's first punctuation byte, which is rare in a log line, rather than
-// on its first byte, which is often a blank; every occurrence has that byte
-// at the same place, so the first verified one is the first occurrence.
-std::size_t find_marker(std::string_view piece, const AmountMarker& m) {
-  const std::string_view marker = m.text;
-  const std::size_t pivot = m.pivot;
-  const char* p = piece.data();
-  const std::size_t n = piece.size();
-  const char wanted = marker[pivot];
-  for (std::size_t i = pivot; i < n;) {
-    const void* hit = std::memchr(p + i, wanted, n - i);
-    if (hit == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
-    if (marker_at(piece, at - pivot, marker)) return at - pivot;
-    i = at + 1;
-  }
-  return std::string_view::npos;
-}
-
-// How many of the 8 bytes at `p` are digits before the first that is not,
-// with their value in `value`. The eight bytes are tested and converted at
-// once: a digit is a byte whose high nibble is 3 and low nibble below 10.
-std::size_t leading_digits(const char* p, std::uint64_t& value) {
-  std::uint64_t chunk;
-  std::memcpy(&chunk, p, 8);
-  if constexpr (std::endian::native != std::endian::little) {
-    value = 0;
-    std::size_t n = 0;
-    while (n < 8 && is_digit(p[n])) value = value * 10 + static_cast<unsigned>(p[n++] - '0');
-    return n;
-  }
-  const std::uint64_t t = chunk ^ 0x3030303030303030ULL;
-  const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
-  const std::uint64_t not_digit =
-      (t & 0xF0F0F0F0F0F0F0F0ULL) | ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
-  const std::size_t n =
-      not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
-  if (n == 0) {
-    value = 0;
-    return 0;
-  }
-  // The n digits moved to the top bytes, zeros in front of them, then
-  // pairs, quads and octets of digits combined.
-  std::uint64_t v = low << (8 * (8 - n));
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-  v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
-  value = v;
-  return n;
-}
-
-// The same, moving `position` past the digits.
-std::size_t leading_digits(const char* p, std::uint64_t& value, std::size_t& position) {
-  const std::size_t n = leading_digits(p, value);
-  position += n;
-  return n;
-}
-
-// The double nearest to `number` (digits, with at most one point among
-// them), ties to even: the value every system reads from the same log.
 double decimal_value(std::string_view number) {
   // With a point and at most 19 digits in all, the digits form an integer
   // m exactly. An m of 2^53 or less over a power of ten up to 10^19 is a
@@ -132,41 +35,6 @@ double decimal_value(std::string_view number) {
   return std::strtod(text.c_str(), nullptr);
 }
 
-// The amount after the first occurrence of `marker` in `piece`; each of
-// the three entry points has its own copy, for its marker.
-double amount_after(std::string_view piece, const AmountMarker& marker) {
-  const std::size_t at = find_marker(piece, marker);
-  if (at == std::string_view::npos) return 0.0;
-  // The number begins at the first digit or point from the marker's start;
-  // the marker's own leading bytes are known to be neither.
-  std::size_t i = at + marker.lead;
-  while (i < piece.size() && !is_digit(piece[i]) && piece[i] != '.') ++i;
-
-  const std::size_t start = i;
-  std::uint64_t whole = 0;
-  // Up to eight digits at once, the usual size of an amount; the rest, if
-  // any, one by one.
-  const bool run_on = piece.size() - i < 8 || leading_digits(piece.data() + i, whole, i) == 8;
-  while (run_on && i < piece.size() && is_digit(piece[i])) {
-    whole = whole * 10 + static_cast<unsigned>(piece[i] - '0');
-    ++i;
-  }
-  const std::size_t whole_digits = i - start;
-  std::size_t end = i;
-  if (i < piece.size() && piece[i] == '.') {
-    ++i;
-    while (i < piece.size() && is_digit(piece[i])) ++i;
-    if (i > end + 1) end = i;  // a point with digits after it
-  }
-  if (end == start) return 0.0;  // no digit at all
-  if (end == start + whole_digits && whole_digits <= 19) return static_cast<double>(whole);
-  return decimal_value(piece.substr(start, end - start));
-}
-
-}  // namespace
-
-double received_amount(std::string_view piece) { return amount_after(piece, k_received_marker); }
-double created_amount(std::string_view piece) { return amount_after(piece, k_created_marker); }
-double sent_amount(std::string_view piece) { return amount_after(piece, k_sent_marker); }
+}  // namespace line_fields_detail
 
 }  // namespace tavrin

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/ascii.h"
@@ -18,12 +21,42 @@ inline constexpr auto k_name_chars = [] {
   return table;
 }();
 
+inline constexpr std::size_t k_name_column = 27;
+inline constexpr std::size_t k_name_length = 8;
+
+// How many of the bytes of `field` (the first lowest) are ASCII letters or
+// digits before the first that is not, the eight tested at once. Each byte
+// is range-tested on its low seven bits, where adding to it carries into
+// no other byte; a byte with its high bit set is none of them.
+inline std::size_t name_run_length(std::uint64_t field) {
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  constexpr std::uint64_t k_high = 0x80 * k_ones;
+  const std::uint64_t low = field & ~k_high;
+  // (x + 0x80 - first) has its high bit set from `first` on; (x + 0x7F -
+  // last) past `last`. Or-ing in 0x20 makes upper-case letters lower case.
+  auto in_range = [](std::uint64_t x, unsigned first, unsigned last) {
+    return (x + (0x80 - first) * k_ones) & ~(x + (0x7F - last) * k_ones);
+  };
+  const std::uint64_t kept =
+      (in_range(low, '0', '9') | in_range(low | 0x20 * k_ones, 'a', 'z')) & ~field & k_high;
+  const std::uint64_t stop = ~kept & k_high;
+  return stop == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+}
+
+// The 8 bytes of a piece from `at` on as one word, the first lowest.
+inline std::uint64_t field_word(std::string_view piece, std::size_t at) {
+  std::uint64_t word;
+  std::memcpy(&word, piece.data() + at, sizeof word);
+  return word;
+}
+
 // The run of ASCII letters and digits among the 8 characters from column
 // 27. Inline: the event scanner takes one from every packet-received line.
 inline std::string_view node_name_from_line(std::string_view piece) {
-  constexpr std::size_t k_name_column = 27;
-  constexpr std::size_t k_name_length = 8;
   if (piece.size() <= k_name_column) return {};
+  if (std::endian::native == std::endian::little && piece.size() >= k_name_column + k_name_length) {
+    return piece.substr(k_name_column, name_run_length(field_word(piece, k_name_column)));
+  }
   const std::string_view field = piece.substr(k_name_column, k_name_length);
   std::size_t n = 0;
   while (n < field.size() && k_name_chars[static_cast<unsigned char>(field[n])]) ++n;
@@ -35,8 +68,156 @@ inline std::string_view node_name_from_line(std::string_view piece) {
 // packet-sent one. The number is digits with at most one point, the first
 // digit or point after the marker's start beginning it, read as the nearest
 // double; 0 when there is no marker or no number.
-double received_amount(std::string_view piece);
-double created_amount(std::string_view piece);
-double sent_amount(std::string_view piece);
+// Inline: the event scanner takes one from every packet line.
+inline double received_amount(std::string_view piece);
+inline double created_amount(std::string_view piece);
+inline double sent_amount(std::string_view piece);
+
+namespace line_fields_detail {
+
+// A marker that an amount follows, with what its search needs to know.
+struct AmountMarker {
+  std::string_view text;
+  std::size_t pivot;  // the place of its first punctuation byte, else 0
+  std::size_t lead;  // how many of its first bytes are neither digits nor points
+};
+
+constexpr AmountMarker amount_marker(std::string_view text) {
+  AmountMarker m{text, 0, 0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ' && !is_letter_or_digit(text[i])) {
+      m.pivot = i;
+      break;
+    }
+  }
+  while (m.lead < text.size() && !is_digit(text[m.lead]) && text[m.lead] != '.') ++m.lead;
+  return m;
+}
+
+inline constexpr AmountMarker k_received_marker = amount_marker(" : ");
+inline constexpr AmountMarker k_created_marker = amount_marker("ted (");
+inline constexpr AmountMarker k_sent_marker = amount_marker("ent (");
+
+// Where `piece` holds `marker` at `start`, byte for byte. The marker's
+// size is known where this is inlined, so the comparison is a word or two.
+inline bool marker_at(std::string_view piece, std::size_t start, std::string_view marker) {
+  if (start + marker.size() > piece.size()) return false;
+  return std::memcmp(piece.data() + start, marker.data(), marker.size()) == 0;
+}
+
+// The first occurrence of `marker` in `piece`. The search runs on the
+// marker's first punctuation byte, which is rare in a log line, rather than
+// on its first byte, which is often a blank; every occurrence has that byte
+// at the same place, so the first verified one is the first occurrence.
+inline std::size_t find_marker(std::string_view piece, const AmountMarker& m) {
+  const std::string_view marker = m.text;
+  const std::size_t pivot = m.pivot;
+  const char* p = piece.data();
+  const std::size_t n = piece.size();
+  const char wanted = marker[pivot];
+  for (std::size_t i = pivot; i < n;) {
+    const void* hit = std::memchr(p + i, wanted, n - i);
+    if (hit == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+    if (marker_at(piece, at - pivot, marker)) return at - pivot;
+    i = at + 1;
+  }
+  return std::string_view::npos;
+}
+
+// How many of the bytes of `chunk` (the first lowest) are digits before
+// the first that is not, with their value in `value`. The eight bytes are
+// tested and converted at once: a digit is a byte whose high nibble is 3
+// and low nibble below 10.
+inline std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
+  const std::uint64_t t = chunk ^ 0x3030303030303030ULL;
+  const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
+  const std::uint64_t not_digit =
+      (t & 0xF0F0F0F0F0F0F0F0ULL) | ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+  const std::size_t n =
+      not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
+  if (n == 0) {
+    value = 0;
+    return 0;
+  }
+  // The n digits moved to the top bytes, zeros in front of them, then
+  // pairs, quads and octets of digits combined.
+  std::uint64_t v = low << (8 * (8 - n));
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+  value = v;
+  return n;
+}
+
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The bytes of `piece` from `at` on, at most 8, the first lowest and zero
+// bytes past the piece's end; `piece` has at least 8 bytes. Near the end,
+// the piece's last word is loaded and shifted, so that no byte past the
+// piece is read.
+inline std::uint64_t chunk_at(std::string_view piece, std::size_t at) {
+  const std::size_t left = piece.size() - at;
+  if (left >= 8) return load_word(piece.data() + at);
+  // (x >> 8 * (7 - left)) >> 8 is x >> 8 * (8 - left), and 0 when none is left.
+  return (load_word(piece.data() + piece.size() - 8) >> (8 * (7 - left))) >> 8;
+}
+
+// The double nearest to `number` (digits, with at most one point among
+// them), ties to even: the value every system reads from the same log.
+double decimal_value(std::string_view number);
+
+// The amount after the first occurrence of `marker` in `piece`; inline, so
+// that each entry point's copy has its marker folded in.
+inline double amount_after(std::string_view piece, const AmountMarker& marker) {
+  const std::size_t at = find_marker(piece, marker);
+  if (at == std::string_view::npos) return 0.0;
+  // The number begins at the first digit or point from the marker's start;
+  // the marker's own leading bytes are known to be neither.
+  std::size_t i = at + marker.lead;
+  while (i < piece.size() && !is_digit(piece[i]) && piece[i] != '.') ++i;
+
+  const std::size_t start = i;
+  std::uint64_t whole = 0;
+  // Up to eight digits at once, the usual size of an amount; the rest, if
+  // any, one by one: fewer than eight end at a byte that is no digit, or at
+  // the piece's end.
+  bool run_on = true;
+  if (std::endian::native == std::endian::little && piece.size() >= 8) {
+    const std::size_t n = leading_digits(chunk_at(piece, i), whole);
+    i += n;
+    run_on = n == 8;
+  }
+  while (run_on && i < piece.size() && is_digit(piece[i])) {
+    whole = whole * 10 + static_cast<unsigned>(piece[i] - '0');
+    ++i;
+  }
+  const std::size_t whole_digits = i - start;
+  std::size_t end = i;
+  if (i < piece.size() && piece[i] == '.') {
+    ++i;
+    while (i < piece.size() && is_digit(piece[i])) ++i;
+    if (i > end + 1) end = i;  // a point with digits after it
+  }
+  if (end == start) return 0.0;  // no digit at all
+  if (end == start + whole_digits && whole_digits <= 19) return static_cast<double>(whole);
+  return decimal_value(piece.substr(start, end - start));
+}
+
+}  // namespace line_fields_detail
+
+inline double received_amount(std::string_view piece) {
+  return line_fields_detail::amount_after(piece, line_fields_detail::k_received_marker);
+}
+inline double created_amount(std::string_view piece) {
+  return line_fields_detail::amount_after(piece, line_fields_detail::k_created_marker);
+}
+inline double sent_amount(std::string_view piece) {
+  return line_fields_detail::amount_after(piece, line_fields_detail::k_sent_marker);
+}
 
 }  // namespace tavrin

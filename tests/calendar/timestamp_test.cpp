@@ -224,6 +224,13 @@ TEST(TimestampTest, FieldsArithmetic) {
       {60, 3, 1, 60},
       {99, 12, 31, 30 * 365 + 7},
       {92, 4, 31, 22 * 365 + 5 + 31 + 29 + 31 + 31},
+      // The edges of the years and months that are looked up, and past them.
+      {0, 2, 29, 60},
+      {100, 1, 1, 30 * 365 + 7 + 1},
+      {100, 3, 1, 30 * 365 + 7 + 31 + 29 + 1},
+      {101, 1, 1, 30 * 365 + 7 + 366 + 1},
+      {99, 13, 1, 30 * 365 + 7 + 1},
+      {75, 0, 5, 5 * 365 + 1 + 5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(day_number(c.year, c.month, c.day), c.expected)

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "os/uneven_source.h"
 
 namespace tavrin {
 namespace {
@@ -107,6 +111,92 @@ TEST(PieceReader, ShortReadsDoNotChangeThePieces) {
       EXPECT_EQ(read_pieces(c.bytes, 4096, chunk), c.expected) << c.name << ", chunk " << chunk;
     }
   }
+}
+
+// A piece with marks as for_each_marked hands it out.
+struct Marked {
+  std::string piece;
+  std::uint64_t low, high;
+  std::int64_t number;
+  bool operator==(const Marked&) const = default;
+};
+
+// The pieces with marks that next() gives, and the count of all pieces.
+std::pair<std::vector<Marked>, std::int64_t> marked_by_next(ByteSource& source, std::size_t block,
+                                                            const MarkSet& set) {
+  PieceReader reader(source, block, &set);
+  std::vector<Marked> marked;
+  std::int64_t count = 0;
+  std::string_view piece;
+  PieceMarks marks;
+  while (reader.next(piece, marks)) {
+    ++count;
+    if (marks.any()) marked.push_back({std::string(piece), marks.low, marks.high, count});
+  }
+  return {marked, count};
+}
+
+template <std::size_t MinLength>
+std::pair<std::vector<Marked>, std::int64_t> marked_by_for_each(ByteSource& source,
+                                                                std::size_t block,
+                                                                const MarkSet& set) {
+  PieceReader reader(source, block, &set);
+  std::vector<Marked> marked;
+  const std::int64_t count = reader.for_each_marked<MinLength>(
+      [&marked](std::string_view piece, const PieceMarks& marks, std::int64_t number) {
+        marked.push_back({std::string(piece), marks.low, marks.high, number});
+      });
+  return {marked, count};
+}
+
+// for_each_marked hands out the pieces with marks that next() gives, with
+// their marks and numbers, and counts every piece, whatever the block size
+// and however unevenly the source hands out its bytes (a short read, then a
+// long one, puts line feeds where the bits of the short one ended); a
+// min_length that is not the mark set's is refused.
+TEST(PieceReader, ForEachMarkedHandsOutWhatNextGives) {
+  static constexpr BytePair k_pairs[] = {{'a', 2, 'c'}};
+  static constexpr MarkSet k_set = {k_pairs, 1, 4};
+  // Lines of every length to 170, some CR LF, with "abc" here and there:
+  // marks near a piece's end, across the 80-byte cut and across words.
+  std::string bytes;
+  for (std::size_t n = 0; n < 170; ++n) {
+    std::string line(n, 'x');
+    for (std::size_t at = n % 7; at + 3 <= n; at += 37) line.replace(at, 3, "abc");
+    bytes += line + (n % 3 == 0 ? "\r\n" : "\n");
+  }
+  bytes += "abcd abc";  // the last line has no line feed
+  for (const std::size_t block : k_block_sizes) {
+    MemorySource by_next(bytes);
+    const auto expected = marked_by_next(by_next, block, k_set);
+    ASSERT_GT(expected.first.size(), 100u);
+    MemorySource by_for_each(bytes);
+    EXPECT_EQ(marked_by_for_each<4>(by_for_each, block, k_set), expected) << "block " << block;
+  }
+  for (const std::vector<std::size_t>& pattern : uneven_patterns()) {
+    UnevenSource by_next(bytes, pattern);
+    const auto expected = marked_by_next(by_next, 4096, k_set);
+    UnevenSource by_for_each(bytes, pattern);
+    EXPECT_EQ(marked_by_for_each<4>(by_for_each, 4096, k_set), expected)
+        << "reads of " << ::testing::PrintToString(pattern);
+  }
+  // A line feed at each place of the first words, read in a short read
+  // and then a long one: the bits past what the reader holds, which its
+  // loop may use while it has read little, are then those of text.
+  for (std::size_t at = 60; at < 330; ++at) {
+    const std::string text = "abc" + std::string(at - 3, 'x') + "\nabc yy\n" + std::string(50, 'z');
+    for (const std::size_t first : {1, 10, 70}) {
+      UnevenSource by_next(text, {first, 4000});
+      const auto expected = marked_by_next(by_next, 4096, k_set);
+      UnevenSource by_for_each(text, {first, 4000});
+      EXPECT_EQ(marked_by_for_each<4>(by_for_each, 4096, k_set), expected)
+          << "line feed at " << at << ", first read " << first;
+    }
+  }
+  MemorySource source(bytes);
+  PieceReader reader(source, 64, &k_set);
+  EXPECT_THROW(reader.for_each_marked<5>([](std::string_view, const PieceMarks&, std::int64_t) {}),
+               std::logic_error);
 }
 
 TEST(PieceReader, MixedTextIsReadAlikeWithEveryBlockSize) {

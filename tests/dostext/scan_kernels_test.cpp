@@ -76,8 +76,8 @@ void expect_same_copy(const std::string& text, const std::string& what) {
 
 TEST(ScanKernels, CopyWithoutCrAtEveryPlace) {
   // One CR, and runs of CRs, at every position of texts that span several
-  // vectors of every width.
-  for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 64, 65, 100}) {
+  // vectors of every width, and several 64-byte steps.
+  for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 64, 65, 100, 128, 129, 130, 193, 260}) {
     for (std::size_t at = 0; at < length; ++at) {
       for (std::size_t run : {1, 2, 3, 16, 33}) {
         std::string text(length, 'a');

@@ -808,6 +808,27 @@ TEST(NodeNameFromLine, EdgesOfTheLetterAndDigitRanges) {
   }
 }
 
+// Every byte value, at every place of the eight-byte field, in pieces that
+// hold the whole field (ending with it, or going on) and in one that ends
+// inside it.
+TEST(NodeNameFromLine, EveryByteAtEveryPlace) {
+  const std::string before(27, '.');
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    for (std::size_t place = 0; place < 8; ++place) {
+      std::string field(8, 'Q');
+      field[place] = c;
+      const std::size_t kept = is_letter_or_digit(c) ? 8 : place;
+      for (const std::string& piece : {before + field, before + field + " rest\n"}) {
+        EXPECT_EQ(node_name_from_line(piece), field.substr(0, kept)) << value << " at " << place;
+      }
+      const std::string cut = before + field.substr(0, place + 1);
+      EXPECT_EQ(node_name_from_line(cut), field.substr(0, std::min(kept, place + 1)))
+          << value << " at " << place;
+    }
+  }
+}
+
 TEST(PacketAmount, Table) {
   struct Case {
     std::string piece;
