@@ -40,16 +40,21 @@ std::size_t SegmentReader::read_positional(char* buffer, std::size_t size) {
   if (phase_ == Phase::FindStart) {
     // The range's first line starts after the first line feed from the
     // byte before the range on; a line feed in the range's last byte or
-    // later starts no line in it.
+    // later starts no line in it. The line feed is looked for with reads
+    // that grow from a probe, as past the range, so that the reading of the
+    // range proper starts at its first line rather than moving a whole
+    // block into place.
     while (at_ + 1 < end_) {
       const std::uint64_t left = end_ - 1 - at_;
-      const std::size_t n =
-          read_file(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left)));
+      const std::size_t n = read_file(
+          buffer, static_cast<std::size_t>(std::min<std::uint64_t>(std::min(size, probe_), left)));
+      probe_ = std::min(size, probe_ * 2);
       if (n == 0) break;
       if (const void* newline = std::memchr(buffer, '\n', n)) {
         const auto skip = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer) + 1;
         at_ += skip;
         phase_ = Phase::Inside;
+        probe_ = k_first_probe;
         const std::size_t kept = n - skip;
         if (kept == 0) break;
         // The bytes after the line feed are the segment's first; they lie
