@@ -85,9 +85,9 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   source_.stopped = false;
   pieces_.restart();
   session_seen_ = false;
-  last_event_ = 0;
-  last_event_unended_ = false;
+  unended_event_ = 0;
   restart(0);
+  check_at_ = 0;
   std::int64_t pieces_read = 0;
   try {
     // Inlined into the piece loop: called out of it, a one-thread reading
@@ -96,10 +96,9 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
         __attribute__((always_inline)) {
       const LineKind kind = classify_event(piece, marks);
       if (kind == LineKind::Other) return;
-      if ((next_ == end_ || number - base_line_ > k_max_offset) && !next_batch(number)) return;
+      if (number >= check_at_ && !make_room(number)) return;
       record(*next_++, kind, piece, number - base_line_);
-      last_event_ = number;
-      last_event_unended_ = piece.back() != '\n';
+      if (piece.back() != '\n') unended_event_ = number;
       if (kind == LineKind::SessionStarted && !session_seen_) keep_first_session(piece, number);
     };
     pieces_read = pieces_.for_each_marked<k_event_min_length>(each);
@@ -118,10 +117,18 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   batch_->ends_segment = true;
   batch_->segment_pieces = pieces_read;
   batch_->ends_text = pieces_.met_end_mark();
-  batch_->unended_piece = last_event_unended_ && last_event_ == pieces_read ? last_event_ : 0;
+  batch_->unended_piece = unended_event_ == pieces_read ? unended_event_ : 0;
   queue.hand_in(task, batch_, true);
   batch_ = nullptr;
   next_ = end_ = nullptr;
+  return true;
+}
+
+bool EventScanner::make_room(std::int64_t number) {
+  if ((next_ == end_ || number - base_line_ > k_max_offset) && !next_batch(number)) return false;
+  // Each piece holds one event at most: the events up to the piece before
+  // check_at_ fit into the batch, with lines it can hold.
+  check_at_ = std::min<std::int64_t>(number + (end_ - next_), base_line_ + k_max_offset + 1);
   return true;
 }
 

@@ -99,9 +99,14 @@ class EventScanner {
   // attribute): with them inlined there, a one-thread reading of the
   // benchmark's 64 MiB log runs 4 % more instructions (valgrind).
   //
+  // Makes sure the event of piece `number` fits into the batch: its line
+  // offset too, handing the batch in and starting the next where it does
+  // not. Sets check_at_ to the next piece that must ask; false when the
+  // queue has stopped.
+  [[gnu::cold]] bool make_room(std::int64_t number);
   // Hands the full batch in and starts the next at piece `number`; false
   // when the queue has stopped.
-  [[gnu::cold]] bool next_batch(std::int64_t number);
+  bool next_batch(std::int64_t number);
   // Keeps the segment's first Session Started piece, `number`, with the batch.
   [[gnu::cold]] void keep_first_session(std::string_view piece, std::int64_t number);
   void restart(std::int64_t base_line);
@@ -118,9 +123,11 @@ class EventScanner {
       nullptr;  // where the next event of `batch_` goes; equal to end_ when full or stopped
   Event* end_ = nullptr;
   std::int64_t base_line_ = 0;  // `batch_`'s base line
+  // The first piece whose event needs make_room(): up to it, the batch
+  // has room and the line offsets fit. One test per event instead of two.
+  std::int64_t check_at_ = 0;
   bool session_seen_ = false;  // the segment's first Session Started piece is kept
-  std::int64_t last_event_ = 0;  // the piece of the segment's latest event
-  bool last_event_unended_ = false;  // that piece has no line end
+  std::int64_t unended_event_ = 0;  // the segment's latest event whose piece has no line end
 };
 
 }  // namespace tavrin

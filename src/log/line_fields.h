@@ -105,17 +105,19 @@ inline bool marker_at(std::string_view piece, std::size_t start, std::string_vie
   return std::memcmp(piece.data() + start, marker.data(), marker.size()) == 0;
 }
 
-// The first occurrence of `marker` in `piece`. The search runs on the
-// marker's first punctuation byte, which is rare in a log line, rather than
-// on its first byte, which is often a blank; every occurrence has that byte
-// at the same place, so the first verified one is the first occurrence.
-inline std::size_t find_marker(std::string_view piece, const AmountMarker& m) {
+// The first occurrence of `marker` in `piece`, where none starts before
+// `from`. The search runs on the marker's first punctuation byte, which is
+// rare in a log line, rather than on its first byte, which is often a
+// blank; every occurrence has that byte at the same place, so the first
+// verified one is the first occurrence.
+inline std::size_t find_marker(std::string_view piece, const AmountMarker& m,
+                               std::size_t from = 0) {
   const std::string_view marker = m.text;
   const std::size_t pivot = m.pivot;
   const char* p = piece.data();
   const std::size_t n = piece.size();
   const char wanted = marker[pivot];
-  for (std::size_t i = pivot; i < n;) {
+  for (std::size_t i = from + pivot; i < n;) {
     const void* hit = std::memchr(p + i, wanted, n - i);
     if (hit == nullptr) break;
     const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
@@ -171,10 +173,31 @@ inline std::uint64_t chunk_at(std::string_view piece, std::size_t at) {
 // them), ties to even: the value every system reads from the same log.
 double decimal_value(std::string_view number);
 
-// The amount after the first occurrence of `marker` in `piece`; inline, so
-// that each entry point's copy has its marker folded in.
-inline double amount_after(std::string_view piece, const AmountMarker& marker) {
-  const std::size_t at = find_marker(piece, marker);
+// Whether any of the 8 bytes of `word` is `c`.
+inline bool has_byte(std::uint64_t word, char c) {
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  const std::uint64_t t = word ^ (k_ones * static_cast<unsigned char>(c));
+  return ((t - k_ones) & ~t & (k_ones * 0x80)) != 0;
+}
+
+// Where the search for the " : " of a packet-received line may start: the
+// line's stamp puts a colon at column 12, which a search from the start
+// would meet first. With no colon among columns 0 to 11 and no marker at
+// column 11, none starts before 12.
+inline std::size_t received_marker_from(std::string_view piece) {
+  if (std::endian::native != std::endian::little || piece.size() < 16) return 0;
+  const bool colon_before =
+      has_byte(load_word(piece.data()), ':') || has_byte(load_word(piece.data() + 4), ':');
+  if (colon_before || marker_at(piece, 11, k_received_marker.text)) return 0;
+  return 12;
+}
+
+// The amount after the first occurrence of `marker` in `piece`, where none
+// starts before `from`; inline, so that each entry point's copy has its
+// marker folded in.
+inline double amount_after(std::string_view piece, const AmountMarker& marker,
+                           std::size_t from = 0) {
+  const std::size_t at = find_marker(piece, marker, from);
   if (at == std::string_view::npos) return 0.0;
   // The number begins at the first digit or point from the marker's start;
   // the marker's own leading bytes are known to be neither.
@@ -211,7 +234,8 @@ inline double amount_after(std::string_view piece, const AmountMarker& marker) {
 }  // namespace line_fields_detail
 
 inline double received_amount(std::string_view piece) {
-  return line_fields_detail::amount_after(piece, line_fields_detail::k_received_marker);
+  return line_fields_detail::amount_after(piece, line_fields_detail::k_received_marker,
+                                          line_fields_detail::received_marker_from(piece));
 }
 inline double created_amount(std::string_view piece) {
   return line_fields_detail::amount_after(piece, line_fields_detail::k_created_marker);

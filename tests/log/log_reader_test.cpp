@@ -860,6 +860,14 @@ TEST(PacketAmount, Table) {
       {"x : 1\0"
        "2"s,
        received_amount, 1},
+      // Lines long enough for the search to start past the stamp's colon
+      // where nothing before it can be a marker.
+      {"01/01/90  00:17  RX #00001 RIVER051 Packet Received from     : 86268", received_amount,
+       86268},
+      {"01/01/90    : 5  RX #00001 RIVER051 Packet Received from     : 86268", received_amount, 5},
+      {"01/01 : 3 00:17  RX #00001 RIVER051 Packet Received from     : 86268", received_amount, 3},
+      {"01:01/90  00:17  RX #00001 RIVER051 Packet Received from     : 42", received_amount, 42},
+      {"01/01/90  00 : 7 RX #00001 RIVER051 Packet Received from     : 42", received_amount, 7},
       {"Created (1234 bytes)", created_amount, 1234},
       {"Sent (56.25 bytes)", sent_amount, 56.25},
   };
