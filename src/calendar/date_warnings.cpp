@@ -35,17 +35,16 @@ DateFields date_fields(std::string_view date) {
   return f;
 }
 
+bool beyond_month(const DateFields& f) { return f.day > f.days && f.month >= 1 && f.month <= 12; }
+
 }  // namespace
 
-bool day_beyond_month(std::string_view date) {
-  const DateFields f = date_fields(date);
-  return f.day > f.days && f.month >= 1 && f.month <= 12;
-}
+bool day_beyond_month(std::string_view date) { return beyond_month(date_fields(date)); }
 
 void check_day(Diagnostics& diagnostics, std::int64_t line, std::string_view date,
                std::string_view written) {
-  if (!day_beyond_month(date)) return;
   const DateFields f = date_fields(date);
+  if (!beyond_month(f)) return;
   const int month = f.month;
   const int day = f.day;
   const int year = f.year;
