@@ -211,25 +211,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
 
 void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
                      BatchSummary& summary) {
-  summary.usable = false;
-  summary.all_whole = false;
-  summary.received = 0;
-  summary.created = 0;
-  summary.sent = 0;
-  summary.connect_seconds = 0;
-  summary.counted_used = 0;
-  summary.first_started = -1;
-  summary.last_counted = -1;
-  summary.sessions = 0;
-  summary.skipping = false;
-  summary.skip_cause = SkipCause::None;
-  summary.session_open = false;
-  summary.session_opened = false;
-  summary.packet_known = false;
-  summary.packet_in_session = false;
-  summary.session_start_event = 0;
-  summary.session_start = 0;
-  summary.current_share = 0;
+  static_cast<SummaryFigures&>(summary) = SummaryFigures{};
   std::size_t from = 0;
   while (from < count &&
          events[from].kind != static_cast<std::uint8_t>(LineKind::SessionComplete)) {

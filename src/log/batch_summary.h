@@ -47,11 +47,9 @@ struct NodeShare {
   std::uint64_t sent = 0;
 };
 
-struct BatchSummary {
-  // Names of one batch, the node before included: a batch of 2048 events
-  // meets 200 names at most in an ordinary log.
-  static constexpr std::size_t k_shares = 256;
-
+// What a summary says besides its shares: small enough to be set afresh
+// for every batch, where the shares are only written as far as they are used.
+struct SummaryFigures {
   bool usable = false;
   // Every amount of the batch, those before `from` too, is a whole number
   // below 2^52 (whether or not the summary is usable).
@@ -84,6 +82,13 @@ struct BatchSummary {
   std::uint32_t session_start_event = 0;  // of the latest session opened
   Timestamp session_start = 0;
   std::uint32_t current_share = 0;  // the node charged at the end
+};
+
+struct BatchSummary : SummaryFigures {
+  // Names of one batch, the node before included: a batch of 2048 events
+  // meets 200 names at most in an ordinary log.
+  static constexpr std::size_t k_shares = 256;
+
   std::array<std::uint16_t, k_shares> counted_order{};
   std::array<NodeShare, k_shares> shares{};
 };
