@@ -59,7 +59,7 @@ class OrderedBatches {
     free_.reserve(most_);
     for (Slot& s : slots_) s.batches.reserve(most_);
     for (std::size_t i = 0; i < k_kept; ++i) {
-      made_.push_back(std::make_unique<Batch>());
+      made_.push_back(std::unique_ptr<Batch>(new Batch));
       free_.push_back(made_.back().get());
     }
   }
@@ -244,7 +244,10 @@ class OrderedBatches {
     if (!can_make_) return false;
     try {
       if (made_.size() == most_) throw std::bad_alloc();
-      auto batch = std::make_unique<Batch>();
+      // Default-initialized: the type says what a batch starts as. Made as a
+      // value, an EventBatch was 60 KiB of zeros written under the lock,
+      // which held up every other thread at the start of a run.
+      std::unique_ptr<Batch> batch(new Batch);
       made_.push_back(std::move(batch));
     } catch (const std::bad_alloc&) {
       can_make_ = false;
