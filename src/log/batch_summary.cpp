@@ -10,9 +10,10 @@ namespace tavrin {
 
 namespace {
 
-// Amounts summed are whole numbers below 2^52, so that 2048 of them add up
-// in 64 bits; anything else goes the way of the events one by one.
+// Amounts summed are whole numbers below 2^52, so that a batch's of them
+// add up in 64 bits; anything else goes the way of the events one by one.
 constexpr double k_amount_limit = 4503599627370496.0;  // 2^52
+static_assert(EventBatch::k_capacity <= 4096, "a batch's amounts below 2^52 must fit 64 bits");
 
 // The shares of one batch found by name: open addressing over twice as
 // many places as there are shares.

@@ -85,7 +85,7 @@ struct SummaryFigures {
 };
 
 struct BatchSummary : SummaryFigures {
-  // Names of one batch, the node before included: a batch of 2048 events
+  // Names of one batch, the node before included: a batch of 4096 events
   // meets 200 names at most in an ordinary log.
   static constexpr std::size_t k_shares = 256;
 

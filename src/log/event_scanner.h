@@ -39,9 +39,11 @@ struct Event {
 
 // The events of part of a segment, in the order of the log.
 struct EventBatch {
-  // A batch is 48 KiB; a megabyte of an ordinary log holds 7000 events,
-  // four batches.
-  static constexpr std::size_t k_capacity = 2048;
+  // A batch is 96 KiB; a megabyte of an ordinary log holds 10000 events,
+  // two or three batches. Each batch handed in takes the queue's lock:
+  // with batches of half the size, 15 threads read a gigabyte 7 % slower
+  // (bench/README.md, "Threads: the accounting takes sums").
+  static constexpr std::size_t k_capacity = 4096;
   std::int64_t base_line = 0;  // pieces of the segment before the events' count starts
   std::size_t count = 0;
   bool ends_segment = false;  // the segment's last batch

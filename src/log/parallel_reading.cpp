@@ -30,11 +30,11 @@ constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
 
 // Batches per thread, and tasks under way per thread: room for the events
 // of every segment under way, so that a thread seldom waits inside one (a
-// megabyte of an ordinary log is four batches; one of nothing but events
-// eight times as many). The benchmark target that holds them: two threads
+// megabyte of an ordinary log is two or three batches; one of nothing but
+// events eight times as many). The benchmark target that holds them: two threads
 // read in 0.58 of the time one takes, within the limit of 0.60
 // (bench/README.md, "2 CPUs: all threads / one thread").
-constexpr std::size_t k_batches_per_thread = 24;
+constexpr std::size_t k_batches_per_thread = 12;
 constexpr std::size_t k_tasks_per_thread = 2;
 
 // The accounting of the batches due, as the queue takes them.

@@ -208,7 +208,7 @@ TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
        {.filtered = 10, .out_of_range = 300, .sessions = 8000},
        true,
        true},
-      {"a rare decimal amount", {.decimal = 10}, false, false},
+      {"a rare decimal amount", {.decimal = 3}, false, false},
       {"sums past 2^53", {.huge = 10}, false, false},
       {"warnings", {.no_packet = 5, .backwards = 5, .odd_date = 5}, false, false},
       {"everything at once",
@@ -222,7 +222,7 @@ TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
         .sessions = 8000},
        true,
        false},
-      {"a session started in a session", {.second_start = 3, .sessions = 12000}, false, false},
+      {"a session started in a session", {.second_start = 2, .sessions = 24000}, false, false},
       {"more than 200 nodes", {.nodes = 240}, false, false, true},
   };
   for (const Case& c : cases) {
@@ -256,10 +256,14 @@ std::string sessions_of(std::size_t events, int names, int first = 0) {
 }
 
 // Where a batch begins in a state that its summary does not assume, or
-// where its sums would break a limit, the events are taken one by one; a
-// batch holds 2048 events.
+// where its sums would break a limit, the events are taken one by one.
+// The cases are laid out around the batch's size.
 TEST(BatchSummary, WhereTheStateBeforeDecides) {
-  static_assert(EventBatch::k_capacity == 2048);
+  constexpr std::size_t full = EventBatch::k_capacity;
+  static_assert(full % 4 == 0 && full > 8);
+  const auto at_line = [](const char* error, std::size_t line) {
+    return std::string(error) + " at line " + std::to_string(line);
+  };
   const std::string start = stamp(3, 20, 92, 600) + "  Session Started\n";
   const std::string early_start = stamp(1, 20, 92, 600) + "  Session Started\n";
   const std::string end = stamp(3, 20, 92, 620) + "  Session Complete\n";
@@ -272,43 +276,43 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
   struct Case {
     const char* what;
     std::string text;
-    const char* ended;  // how the run ends
+    std::string ended;  // how the run ends
   };
   const Case cases[] = {
       // The first batch ends in a skip that began inside a counted session;
       // the second begins by ending the skip, with the session still under
       // way, so its next start is an error.
       {"a session still under way after a skip",
-       sessions_of(2044, 5) + sent + sent + start + early_start + end + sessions_of(400, 5),
-       "error 1 at line 2050"},
+       sessions_of(full - 4, 5) + sent + sent + start + early_start + end + sessions_of(400, 5),
+       at_line("error 1", full + 2)},
       // Whole totals, but a node's sum of 2^52 - 0.5 (its amount, the other
       // half went to another node): 1 and 1 more make 2^52 + 1 one by one
       // (2^52 + 0.5 rounds to 2^52), 2^52 + 2 at once.
       {"a node's sum that is not whole",
        start + packet("N0", "4503599627370495.5") + end + start + packet("N1", "0.5") + end +
-           sessions_of(2040, 5, 10) + sent + sent + start + packet("N2", "5") + end + start +
+           sessions_of(full - 8, 5, 10) + sent + sent + start + packet("N2", "5") + end + start +
            packet("N0", "1") + packet("N0", "1") + end + sessions_of(400, 5, 10),
        "read to the end"},
       // Parts of a byte, taken one by one before the second batch's sums:
       // the totals are whole, N0's sum is not.
       {"a decimal amount before a batch's sums",
-       sessions_of(2048, 5) + start + packet("N0", "0.25") + packet("N1", "0.75") + end + start +
+       sessions_of(full, 5) + start + packet("N0", "0.25") + packet("N1", "0.75") + end + start +
            packet("N0", "1") + end + sessions_of(400, 5),
        "read to the end"},
       // The same in a batch taken one by one (a session without a packet is
       // warned of), before the third batch's sums.
       {"a decimal amount in a batch before",
-       sessions_of(2048, 5) + start + end + start + packet("N0", "0.25") + packet("N1", "0.75") +
-           end + sessions_of(2044, 5) + start + packet("N0", "1") + end + sessions_of(400, 5),
+       sessions_of(full, 5) + start + end + start + packet("N0", "0.25") + packet("N1", "0.75") +
+           end + sessions_of(full - 4, 5) + start + packet("N0", "1") + end + sessions_of(400, 5),
        "read to the end"},
       // 199 nodes in the first batch; the second adds the 200th, 201st ...
-      {"the 201st node in a summed batch", sessions_of(2048, 199) + sessions_of(400, 4, 199),
-       "error 2 at line 2054"},
+      {"the 201st node in a summed batch", sessions_of(full, 199) + sessions_of(400, 4, 199),
+       at_line("error 2", full + 6)},
   };
   for (const Case& c : cases) {
     const Compared got = compare(c.text, ranged_config());
     EXPECT_EQ(got.summed, got.one_by_one) << c.what;
-    EXPECT_NE(got.summed.find(c.ended), std::string::npos) << c.what;
+    EXPECT_NE(got.summed.find(c.ended), std::string::npos) << c.what << ": " << got.summed;
     EXPECT_GE(got.usable, 1u) << c.what;
   }
 }
