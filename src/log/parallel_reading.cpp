@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log/event_scanner.h"
+#include "os/cpu_count.h"
 
 namespace tavrin {
 
@@ -85,9 +86,16 @@ void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& ow
   }
 }
 
-// A helper thread; without the memory for its reader it takes no segment.
+// Helper thread `index` (from 0), started by a thread on CPU `starter`;
+// without the memory for its reader it takes no segment. It starts on a
+// CPU of its own: put on the CPU of the thread that started it, as the
+// system often does, two threads took turns there for up to 48 ms of a
+// 150 ms reading before the system moved one of them (perf sched), and two
+// CPUs read 13 % slower (bench/README.md, "2 CPUs: all threads / one
+// thread").
 void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading,
-               const RunConfig& config) {
+               const RunConfig& config, std::size_t index, int starter) {
+  start_apart(index, starter);
   std::unique_ptr<SegmentScanner> own;
   try {
     own = std::make_unique<SegmentScanner>(segments, reading, config);
@@ -139,9 +147,10 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
     helped = true;
     try {
       helpers.reserve(threads);
+      const int here = current_cpu();
       for (std::size_t i = 1; i < threads; ++i) {
         helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading),
-                             std::cref(accounting.config()));
+                             std::cref(accounting.config()), i - 1, here);
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: the work is shared among those there are.
