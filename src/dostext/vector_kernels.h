@@ -102,15 +102,17 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
       for (std::size_t j = 0; j < parts; ++j) {
         store(out + keep + width * j, load<Bytes>(in + keep + 1 + width * j));
       }
-      std::size_t removed = static_cast<std::size_t>(mask != 0);
-      for (std::uint64_t rest = mask & (mask - 1); rest != 0; rest &= rest - 1, ++removed) {
+      // Each further CR moves the bytes after it one more place back.
+      char* back = out;
+      for (std::uint64_t rest = mask & (mask - 1); rest != 0; rest &= rest - 1) {
         const std::size_t at = static_cast<unsigned>(std::countr_zero(rest));
+        --back;
 #pragma GCC unroll 4
         for (std::size_t j = 0; j < parts; ++j) {
-          store(out + at - removed + width * j, load<Bytes>(in + at + 1 + width * j));
+          store(back + at + width * j, load<Bytes>(in + at + 1 + width * j));
         }
       }
-      out += 64 - removed;
+      out = back + 64 - static_cast<std::size_t>(mask != 0);
       in += 64;
     } while (in < last);
   }
