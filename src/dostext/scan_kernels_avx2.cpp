@@ -31,6 +31,8 @@ namespace {
 struct Avx2 {
   using Bytes = signed char __attribute__((vector_size(32)));
   static constexpr unsigned k_bits_per_byte = 1;
+  // TZCNT (BMI1).
+  static constexpr bool k_counts_zero_bits = true;
   static std::uint64_t vector_mask(Bytes hits) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
   }
