@@ -42,7 +42,7 @@ struct KernelTable {
 
 #if defined(TAVRIN_KERNELS_X86)
 extern const KernelTable k_sse2;
-extern const KernelTable k_avx2;  // only for processors that report AVX2 and POPCNT
+extern const KernelTable k_avx2;  // only for processors that report AVX2, POPCNT and BMI1
 #endif
 #if defined(TAVRIN_KERNELS_NEON)
 extern const KernelTable k_neon;

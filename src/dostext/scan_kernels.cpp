@@ -40,9 +40,13 @@ constexpr std::array k_scalar_forms = {KernelForm::Scalar};
 
 std::span<const KernelForm> forms_of_this_machine() {
 #if defined(TAVRIN_KERNELS_X86)
-  // The compilers' AVX2 target includes POPCNT, which they may use in the
-  // AVX2 kernels: every processor with AVX2 has it, but both are asked for.
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return k_avx2_forms;
+  // The compilers' AVX2 target includes POPCNT, and the AVX2 kernels are
+  // compiled for BMI1 too: every processor with AVX2 has both, but all
+  // three are asked for.
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+      __builtin_cpu_supports("bmi")) {
+    return k_avx2_forms;
+  }
   return k_sse2_forms;
 #elif defined(TAVRIN_KERNELS_NEON)
   return k_neon_forms;

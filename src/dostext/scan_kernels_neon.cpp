@@ -17,6 +17,8 @@ namespace {
 struct Neon {
   using Bytes = signed char __attribute__((vector_size(16)));
   static constexpr unsigned k_bits_per_byte = 4;
+  // RBIT and CLZ.
+  static constexpr bool k_counts_zero_bits = true;
   static std::uint64_t vector_mask(Bytes hits) {
     const uint8x8_t nibbles =
         vshrn_n_u16(vreinterpretq_u16_s8(reinterpret_cast<int8x16_t>(hits)), 4);

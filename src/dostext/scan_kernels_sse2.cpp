@@ -14,6 +14,8 @@ namespace {
 struct Sse2 {
   using Bytes = signed char __attribute__((vector_size(16)));
   static constexpr unsigned k_bits_per_byte = 1;
+  // No TZCNT in SSE2: BSF leaves its result undefined for no bit.
+  static constexpr bool k_counts_zero_bits = false;
   static std::uint64_t vector_mask(Bytes hits) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
   }

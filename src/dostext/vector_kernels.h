@@ -10,7 +10,9 @@
 //       or -1), the first byte lowest;
 //   static std::uint64_t word_mask(const Bytes* hits);
 //       only where k_bits_per_byte is not 1: the 64 / W results of a 64-byte
-//       word, one bit per byte.
+//       word, one bit per byte;
+//   static constexpr bool k_counts_zero_bits;
+//       whether std::countr_zero(0) takes no branch (TZCNT, or RBIT and CLZ).
 //
 // Everything here has internal linkage, so that each including file holds
 // its own copy, compiled for its own instruction set.
@@ -81,7 +83,7 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
   const Bytes cr = splat<Bytes>('\r');
   // A 64-byte step reads up to 128 bytes on: the second store's 64 bytes
   // start at most 65 on (64 when no CR is there, which stores them past
-  // the kept bytes).
+  // the kept bytes, or 63, which stores the last byte again).
   constexpr std::size_t parts = 64 / width;
   if (stop - in > 128) {
     const char* const last = stop - 128;
@@ -96,21 +98,33 @@ std::size_t copy_without_cr(const char* in, const char* stop, char* out) {
       const std::uint64_t mask = word_mask<Form>(hits);
 #pragma GCC unroll 4
       for (std::size_t j = 0; j < parts; ++j) store(out + width * j, bytes[j]);
-      // No branch on whether there is a CR, as below.
-      const std::size_t keep = static_cast<unsigned>(std::countr_zero(mask));
+      // No branch on whether there is a CR, as below. Where counting the
+      // zero bits of 0 would take one, the count stops at a bit set at the
+      // last byte, and a step without CR stores its bytes from there again
+      // in their own places.
+      std::size_t keep;
+      std::size_t skip = 1;
+      if constexpr (Form::k_counts_zero_bits) {
+        keep = static_cast<unsigned>(std::countr_zero(mask));
+      } else {
+        keep = static_cast<unsigned>(std::countr_zero(mask | std::uint64_t{1} << 63));
+        skip = static_cast<std::size_t>(mask != 0);
+      }
 #pragma GCC unroll 4
       for (std::size_t j = 0; j < parts; ++j) {
-        store(out + keep + width * j, load<Bytes>(in + keep + 1 + width * j));
+        store(out + keep + width * j, load<Bytes>(in + keep + skip + width * j));
       }
-      std::size_t removed = static_cast<std::size_t>(mask != 0);
-      for (std::uint64_t rest = mask & (mask - 1); rest != 0; rest &= rest - 1, ++removed) {
+      // Each further CR moves the bytes after it one more place back.
+      char* back = out;
+      for (std::uint64_t rest = mask & (mask - 1); rest != 0; rest &= rest - 1) {
         const std::size_t at = static_cast<unsigned>(std::countr_zero(rest));
+        --back;
 #pragma GCC unroll 4
         for (std::size_t j = 0; j < parts; ++j) {
-          store(out + at - removed + width * j, load<Bytes>(in + at + 1 + width * j));
+          store(back + at + width * j, load<Bytes>(in + at + 1 + width * j));
         }
       }
-      out += 64 - removed;
+      out = back + 64 - static_cast<std::size_t>(mask != 0);
       in += 64;
     } while (in < last);
   }

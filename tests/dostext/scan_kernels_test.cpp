@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <random>
@@ -46,10 +47,12 @@ constexpr char k_guard = '\x5A';
 
 // Copies `text` from `in_at` bytes into an input buffer to `out_at` bytes
 // into an output buffer (out_at <= in_at, as the kernel requires), and
-// checks that nothing was written past where the input ends.
+// checks that nothing was written past where the input ends. The input
+// buffer ends where the text does, so that the sanitizers' build reports a
+// read at or past its end.
 Copied copy_at(const std::string& text, std::size_t in_at, std::size_t out_at) {
-  std::string in(in_at, '#');
-  in += text;
+  std::vector<char> in(in_at + text.size(), '#');
+  std::copy(text.begin(), text.end(), in.begin() + static_cast<std::ptrdiff_t>(in_at));
   std::string out(in.size() + 64, k_guard);
   const std::size_t count =
       copy_without_cr(in.data() + in_at, in.data() + in.size(), out.data() + out_at);
@@ -74,16 +77,79 @@ void expect_same_copy(const std::string& text, const std::string& what) {
   });
 }
 
+// `length` bytes of every value but CR in turn, from the `from`th on, so
+// that a byte kept in the wrong place, twice or not at all shows.
+std::string distinct_bytes(std::size_t length, std::size_t from = 0) {
+  std::string text;
+  for (std::size_t i = from; text.size() < length; ++i) {
+    if (const char c = static_cast<char>(i * 37 + 11); c != '\r') text += c;
+  }
+  return text;
+}
+
 TEST(ScanKernels, CopyWithoutCrAtEveryPlace) {
   // One CR, and runs of CRs, at every position of texts that span several
-  // vectors of every width, and several 64-byte steps.
+  // vectors of every width, and several 64-byte steps, among bytes that
+  // differ.
   for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 64, 65, 100, 128, 129, 130, 193, 260}) {
     for (std::size_t at = 0; at < length; ++at) {
       for (std::size_t run : {1, 2, 3, 16, 33}) {
-        std::string text(length, 'a');
+        std::string text = distinct_bytes(length);
         for (std::size_t k = at; k < std::min(length, at + run); ++k) text[k] = '\r';
         expect_same_copy(text, "CR run of " + std::to_string(run) + " at " + std::to_string(at));
       }
+    }
+  }
+}
+
+TEST(ScanKernels, CopyWithoutCrOfTwoCrsAtEveryPairOfPlaces) {
+  // Two CRs in one vector or one 64-byte step, or one on each side of a
+  // step's end (each in-at moves the steps against the text), between
+  // bytes that differ, and a third CR at a fixed place after them.
+  const std::string text = distinct_bytes(300);
+  for (std::size_t first = 0; first < 160; ++first) {
+    for (std::size_t second = first + 1; second < 160; ++second) {
+      std::string crs = text;
+      crs[first] = '\r';
+      crs[second] = '\r';
+      crs[200] = '\r';
+      expect_same_copy(crs, "CRs at " + std::to_string(first) + " and " + std::to_string(second));
+    }
+  }
+}
+
+TEST(ScanKernels, CopyWithoutCrOfEveryLengthNearTheSteps) {
+  // Every length through three 64-byte steps and the vector and byte steps
+  // after them: no CR, only CRs, a CR at each end, CRs at every other byte.
+  for (std::size_t length = 0; length <= 260; ++length) {
+    const std::string plain = distinct_bytes(length);
+    expect_same_copy(plain, "no CR");
+    expect_same_copy(std::string(length, '\r'), "only CRs");
+    if (length == 0) continue;
+    std::string ends = plain;
+    ends.front() = '\r';
+    ends.back() = '\r';
+    expect_same_copy(ends, "a CR at each end");
+    std::string alternate = plain;
+    for (std::size_t i = 0; i < length; i += 2) alternate[i] = '\r';
+    expect_same_copy(alternate, "every other byte a CR");
+  }
+}
+
+TEST(ScanKernels, CopyWithoutCrOfCrLfLinesOfEveryLength) {
+  // CR LF lines of one length each, blank lines among them or not, so that
+  // the line ends fall at every place of the steps; the usual text.
+  for (std::size_t line = 0; line <= 140; ++line) {
+    for (const bool blank_lines : {false, true}) {
+      std::string text;
+      std::size_t n = 0;
+      while (text.size() < 420) {
+        text += distinct_bytes(line, 7 * n) + "\r\n";
+        if (blank_lines && n % 4 == 1) text += "\r\n";
+        ++n;
+      }
+      expect_same_copy(text, "lines of " + std::to_string(line) +
+                                 (blank_lines ? " bytes, with blank lines" : " bytes"));
     }
   }
 }
@@ -270,7 +336,9 @@ TEST(ScanKernels, PieceReaderGivesTheSamePiecesWithEveryForm) {
     bool operator==(const Piece&) const = default;
   };
   auto read = [&](std::size_t block) {
-    MemorySource source(text, block % 3 == 1 ? 13 : block);
+    // Reads of 13 bytes for one block size; whole blocks, which the copy
+    // takes 64 bytes a step, for the others.
+    MemorySource source(text, block == 100 ? 13 : block);
     PieceReader reader(source, block, &set);
     std::vector<Piece> pieces;
     std::string_view piece;
