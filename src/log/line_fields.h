@@ -129,13 +129,14 @@ inline std::size_t find_marker(std::string_view piece, const AmountMarker& m,
 
 // How many of the bytes of `chunk` (the first lowest) are digits before
 // the first that is not, with their value in `value`. The eight bytes are
-// tested and converted at once: a digit is a byte whose high nibble is 3
-// and low nibble below 10.
+// tested and converted at once: a byte less '0' is a digit when it is
+// below 10. Such a byte plus 0x76 sets no high bit and carries into no
+// other; a byte of 0x80 or more has its high bit set already, and what its
+// carry does to the bytes after it does not matter: only the first byte
+// that is no digit is looked for.
 inline std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
   const std::uint64_t t = chunk ^ 0x3030303030303030ULL;
-  const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
-  const std::uint64_t not_digit =
-      (t & 0xF0F0F0F0F0F0F0F0ULL) | ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+  const std::uint64_t not_digit = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
   const std::size_t n =
       not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
   if (n == 0) {
@@ -144,7 +145,7 @@ inline std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
   }
   // The n digits moved to the top bytes, zeros in front of them, then
   // pairs, quads and octets of digits combined.
-  std::uint64_t v = low << (8 * (8 - n));
+  std::uint64_t v = t << (8 * (8 - n));
   v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
   v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
   v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
