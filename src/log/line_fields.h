@@ -214,6 +214,10 @@ inline double amount_after(std::string_view piece, const AmountMarker& marker,
   if (std::endian::native == std::endian::little && piece.size() >= 8) {
     const std::size_t n = leading_digits(chunk_at(piece, i), whole);
     i += n;
+    // The usual amount: fewer than eight digits, and no point after them.
+    if (n - 1 < 7 && (i == piece.size() || piece[i] != '.')) {
+      return static_cast<double>(static_cast<std::int64_t>(whole));
+    }
     run_on = n == 8;
   }
   while (run_on && i < piece.size() && is_digit(piece[i])) {
