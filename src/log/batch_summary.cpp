@@ -54,11 +54,13 @@ class ShareFinder {
   std::array<std::uint16_t, k_places> places_;
 };
 
-// An amount as a whole number below 2^52, or false.
+// An amount as a whole number below 2^52, or false. Within that range the
+// conversions are the signed ones, which need no test of the top bit.
 bool whole_amount(double amount, std::uint64_t& value) {
   if (!(amount >= 0.0 && amount < k_amount_limit)) return false;
-  value = static_cast<std::uint64_t>(amount);
-  return static_cast<double>(value) == amount;
+  const auto whole = static_cast<std::int64_t>(amount);
+  value = static_cast<std::uint64_t>(whole);
+  return static_cast<double>(whole) == amount;
 }
 
 // The time stamp of a session line where it raises neither an error nor a
