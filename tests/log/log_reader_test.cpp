@@ -954,6 +954,55 @@ TEST(PacketAmount, EveryLengthAndEnding) {
   }
 }
 
+// The amount as the rule reads it, a byte at a time: from the first digit
+// or point after the marker, the digits, then a point and the digits after
+// it where there are some.
+double amount_by_rule(const std::string& after_marker) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < after_marker.size() && !digit(after_marker[i]) && after_marker[i] != '.') ++i;
+  std::string number;
+  while (i < after_marker.size() && digit(after_marker[i])) number += after_marker[i++];
+  if (i + 1 < after_marker.size() && after_marker[i] == '.' && digit(after_marker[i + 1])) {
+    number += after_marker[i++];
+    while (i < after_marker.size() && digit(after_marker[i])) number += after_marker[i++];
+  }
+  return number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr);
+}
+
+// The digits of an amount are tested and converted eight at a time: every
+// place of amounts of 1 to 12 digits holding a byte that is no digit (those
+// just before '0' and past '9', a point, a blank, bytes with the high bit
+// set, a zero byte), with text after the amount or with the amount at the
+// piece's end, short pieces among them; each reads as the rule does.
+TEST(PacketAmount, EveryPlaceOfTheDigitsHoldingANonDigit) {
+  const std::string others = "/:. (a\x80\xB9\xFF"s + '\0';
+  const std::string all = "908172635412";
+  for (std::size_t length = 1; length <= all.size(); ++length) {
+    const std::string digits = all.substr(0, length);
+    for (std::size_t place = 0; place < length; ++place) {
+      for (const char other : others) {
+        std::string number = digits;
+        number[place] = other;
+        for (const std::string& after : {""s, " bytes)"s, "5"s}) {
+          const std::string text = number + after;
+          const double expected = amount_by_rule(text);
+          ASSERT_EQ(received_amount("x : " + text), expected) << text;
+          ASSERT_EQ(sent_amount("01/01/92  10:00  Packet Successfully Sent (" + text), expected)
+              << text;
+          ASSERT_EQ(created_amount("Created (" + text), expected) << text;
+        }
+      }
+    }
+  }
+  // The whole amount's digits, with nothing after them, in pieces of 8
+  // bytes and fewer.
+  EXPECT_EQ(received_amount(" : 12345"), 12345);
+  EXPECT_EQ(received_amount(" : 1234"), 1234);
+  EXPECT_EQ(received_amount("x : 1.5"), 1.5);
+  EXPECT_EQ(received_amount(" : 1"), 1);
+}
+
 // A log of a few hundred lines, and what reading it must give.
 struct VariedLog {
   std::string text;
