@@ -1003,6 +1003,34 @@ TEST(PacketAmount, EveryPlaceOfTheDigitsHoldingANonDigit) {
   EXPECT_EQ(received_amount(" : 1"), 1);
 }
 
+// A packet-received line laid out as the relay software writes it has its
+// marker taken at column 60 without a search, where nothing before can be
+// one: that must give the first marker's amount, as a search from the
+// line's start does, with a colon, a blank or a marker in every column,
+// and with the line cut short anywhere.
+TEST(PacketAmount, ReceivedLinesInTheirLayoutReadAsSearched) {
+  const std::string line = "01/01/90  00:17  RX #00001 RIVER051 Packet Received from     : 86268";
+  auto searched = [](std::string_view piece) {
+    return line_fields_detail::amount_after(piece, line_fields_detail::k_received_marker);
+  };
+  ASSERT_EQ(line_fields_detail::received_marker_in_place(line), 60u);
+  EXPECT_EQ(received_amount(line), 86268);
+  int in_place = 0;
+  for (std::size_t column = 0; column < line.size(); ++column) {
+    for (const std::string& put : {":"s, " "s, " : "s, " : 5"s, " :"s, ": 5"s, "7"s, ";"s}) {
+      for (const std::string& end : {""s, "\n"s, " bytes\n"s}) {
+        std::string piece = line + end;
+        piece.replace(column, std::min(put.size(), piece.size() - column), put);
+        in_place += line_fields_detail::received_marker_in_place(piece) != 0;
+        ASSERT_EQ(received_amount(piece), searched(piece)) << piece;
+      }
+    }
+    const std::string cut = line.substr(0, column);
+    ASSERT_EQ(received_amount(cut), searched(cut)) << cut;
+  }
+  EXPECT_GT(in_place, 0);
+}
+
 // A log of a few hundred lines, and what reading it must give.
 struct VariedLog {
   std::string text;
