@@ -191,6 +191,18 @@ inline constexpr auto k_day_limit = [] {
   return limits;
 }();
 
+// Days from 01/01/70 to the day before the first of month m of year y,
+// less one, at y * 16 + m: a session line's stamp finds its day's number
+// from the fields' values with a shift and an addition.
+inline constexpr auto k_session_days_before = [] {
+  std::array<std::int16_t, 100 * 16> days{};
+  for (std::size_t year = 0; year < 100; ++year) {
+    for (std::size_t month = 1; month <= 12; ++month)
+      days[year * 16 + month] = static_cast<std::int16_t>(k_days_before[year][month - 1] - 1);
+  }
+  return days;
+}();
+
 // The same for a session line's stamp of at least 15 bytes, on a
 // little-endian processor, eight bytes at a time: the fields at columns 0,
 // 3 and 6 from the first eight, those at 10 and 13 from bytes 7 to 14.
@@ -223,7 +235,7 @@ inline std::optional<Timestamp> read_session_stamp(const char* p) {
   const unsigned minute = byte(time_pairs, 6);
   if (day - 1 >= k_day_limit[month] || hour > 24 || minute > 59) return std::nullopt;
   // The year (0 to 99) and month (1 to 12) are within the table.
-  const int days = static_cast<int>(day) - 1 + k_days_before[year][month - 1];
+  const int days = static_cast<int>(day) + k_session_days_before[year * 16 + month];
   return days * 86400 + static_cast<int>(hour * 3600 + minute * 60);
 }
 
