@@ -171,7 +171,7 @@ inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i
   // The log's first Session Started line is the first of its segment,
   // kept with the batch that holds it; taken when its turn comes, so
   // that an error before it leaves it untaken whatever the threads.
-  if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+  if (event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted) && !first_session_taken_) {
     first_session_taken_ = true;
     state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
     state_.first_session_line_number = line_number_;
