@@ -78,7 +78,7 @@ inline void SessionAccounting::session_started(const Event& event) {
     throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
   state_.session_open = true;
   state_.session_start_line = line_number_;
-  state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
+  state_.session_start_log = log_index_;
   ++totals_.sessions;
   state_.session_start = t;
   state_.packet_in_session = false;
@@ -290,7 +290,7 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   if (summary.session_opened) {
     state_.session_start = summary.session_start;
     state_.session_start_line = base + batch.events[summary.session_start_event].line;
-    state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
+    state_.session_start_log = log_index_;
   }
   if (summary.packet_known) state_.packet_in_session = summary.packet_in_session;
   if (summary.current_share != 0) state_.current_node = slots[summary.current_share];
@@ -309,6 +309,7 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
 
 bool SessionAccounting::take(const EventBatch& batch) {
   const std::int64_t base = line_base_ + batch.base_line;
+  log_index_ = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
   events_ += batch.count;
   const BatchSummary& summary = batch.summary;
   const std::size_t one_by_one = summary.usable ? summary.from : batch.count;

@@ -9,6 +9,7 @@
 // two log files is still accounted as one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +103,9 @@ class SessionAccounting {
   // sum never exceeds the total of its kind, so a batch that keeps the
   // totals within 2^53 keeps every node's exact too.
   bool whole_ = false;
+  // The log being read, counted from 0 in the order of `log_paths`: where
+  // a session that starts is noted to start. Set by each take().
+  std::size_t log_index_ = 0;
 };
 
 }  // namespace tavrin
