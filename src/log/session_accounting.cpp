@@ -109,7 +109,7 @@ inline void SessionAccounting::session_complete(const Event& event) {
   // before its start lowers the connect time.
   const auto duration =
       static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
-  NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
+  NodeRecord& node = *current_record_;
   node.connect_seconds =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
   totals_.connect_seconds =
@@ -134,6 +134,7 @@ inline void SessionAccounting::packet_received(const Event& event) {
     return skip_to_session_end(SkipCause::FilteredNode);
   }
   state_.current_node = slot;
+  current_record_ = &table_[static_cast<std::size_t>(slot)];
   state_.packet_in_session = true;
   NodeRecord& node = table_[static_cast<std::size_t>(slot)];
   ++node.times_on;
@@ -143,7 +144,7 @@ inline void SessionAccounting::packet_received(const Event& event) {
 
 inline void SessionAccounting::charge(double NodeRecord::*node_field,
                                       double RunTotals::*total_field, double amount) {
-  table_[static_cast<std::size_t>(state_.current_node)].*node_field += amount;
+  current_record_->*node_field += amount;
   totals_.*total_field += amount;
 }
 
@@ -212,7 +213,12 @@ std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
 
 SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
                                      SessionState& state, Diagnostics& diagnostics)
-    : config_(config), table_(table), totals_(totals), state_(state), diagnostics_(diagnostics) {
+    : config_(config),
+      table_(table),
+      totals_(totals),
+      state_(state),
+      diagnostics_(diagnostics),
+      current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
@@ -293,7 +299,10 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     state_.session_start_log = log_index_;
   }
   if (summary.packet_known) state_.packet_in_session = summary.packet_in_session;
-  if (summary.current_share != 0) state_.current_node = slots[summary.current_share];
+  if (summary.current_share != 0) {
+    state_.current_node = slots[summary.current_share];
+    current_record_ = &table_[static_cast<std::size_t>(state_.current_node)];
+  }
   if (summary.last_counted >= 0) {
     counted_line_ = base + batch.events[static_cast<std::size_t>(summary.last_counted)].line;
   }
