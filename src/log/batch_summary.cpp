@@ -103,6 +103,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
   summary.shares[0] = NodeShare{};  // the node before
   summary.shares_used = 1;
   std::uint32_t current = 0;
+  NodeShare* charged = &summary.shares[0];  // the share of `current`
   bool skipping = false;
   bool open = false;
   bool packet = false;
@@ -154,7 +155,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
             static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(summary.session_start);
         // A session without a packet and a negative connect time are warned of.
         if (!packet || static_cast<std::int32_t>(duration) < 0) return i;
-        summary.shares[current].connect_seconds += duration;
+        charged->connect_seconds += duration;
         open = false;
         break;
       }
@@ -176,6 +177,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
           summary.counted_order[summary.counted_used++] = static_cast<std::uint16_t>(found);
         }
         current = static_cast<std::uint32_t>(found);
+        charged = &share;
         packet = true;
         packet_known = true;
         ++share.times_on;
@@ -186,8 +188,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
       case LineKind::PacketSent: {
         std::uint64_t amount;
         if (!whole_amount(event.amount, amount)) return i;
-        NodeShare& share = summary.shares[current];
-        (kind == LineKind::PacketCreated ? share.created : share.sent) += amount;
+        (kind == LineKind::PacketCreated ? charged->created : charged->sent) += amount;
         break;
       }
       default:
