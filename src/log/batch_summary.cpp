@@ -66,9 +66,10 @@ bool whole_amount(double amount, std::uint64_t& value) {
 // The time stamp of a session line where it raises neither an error nor a
 // warning.
 bool quiet_time(const Event& event, Timestamp& time) {
-  if (!event.time_read) return false;
-  const std::string_view date(reinterpret_cast<const char*>(&event.name),
-                              event.name_length < 8 ? event.name_length : 8);
+  // A stamp that was read keeps its date's 8 bytes; fewer, were there such
+  // an event, would only leave it to the accounting.
+  if (!event.time_read || event.name_length < 8) return false;
+  const std::string_view date(reinterpret_cast<const char*>(&event.name), 8);
   if (date_is_noted(date)) return false;
   time = event.time;
   return true;
