@@ -181,6 +181,28 @@ inline std::uint64_t load_word(const char* p) {
   return word;
 }
 
+// The largest day of each month for a session line's word-wide reading,
+// by the month field's value (0 to 99): 29 in February, else 31; 0 for a
+// value that is no month, which refuses every day.
+inline constexpr auto k_day_limit = [] {
+  std::array<std::uint8_t, 100> limits{};
+  for (int month = 1; month <= 12; ++month) limits[static_cast<std::size_t>(month)] = 31;
+  limits[2] = 29;
+  return limits;
+}();
+
+// Days from 01/01/70 to the day before the first of month m of year y,
+// less one, at y * 16 + m: a session line's stamp finds its day's number
+// from the fields' values with a shift and an addition.
+inline constexpr auto k_session_days_before = [] {
+  std::array<std::int16_t, 100 * 16> days{};
+  for (std::size_t year = 0; year < 100; ++year) {
+    for (std::size_t month = 1; month <= 12; ++month)
+      days[year * 16 + month] = static_cast<std::int16_t>(k_days_before[year][month - 1] - 1);
+  }
+  return days;
+}();
+
 // The same for a session line's stamp of at least 15 bytes, on a
 // little-endian processor, eight bytes at a time: the fields at columns 0,
 // 3 and 6 from the first eight, those at 10 and 13 from bytes 7 to 14.
@@ -188,24 +210,33 @@ inline std::optional<Timestamp> read_session_stamp(const char* p) {
   constexpr std::uint64_t k_zeros = 0x3030303030303030u;
   constexpr std::uint64_t k_date_bytes = 0xFFFF00FFFF00FFFFu;  // bytes 0, 1, 3, 4, 6, 7
   constexpr std::uint64_t k_time_bytes = 0xFFFF00FFFF000000u;  // bytes 3, 4, 6, 7
-  // A byte is a digit when, less '0', its high nibble is 0 and its low one
-  // below 10 (adding 6 to it leaves bit 4 clear, with no carry out).
-  auto not_digits = [](std::uint64_t t) {
-    return (t & 0xF0F0F0F0F0F0F0F0u) |
-           (((t & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
-  };
-  const std::uint64_t date = load_word(p) ^ k_zeros;
-  const std::uint64_t time = load_word(p + 7) ^ k_zeros;
-  if (((not_digits(date) & k_date_bytes) | (not_digits(time) & k_time_bytes)) != 0)
+  // The fields' bytes less '0', the other bytes cleared. A byte below 0x80
+  // plus 0x76 carries into no other and sets its high bit where it is 10
+  // or more; one of 0x80 or more has its high bit set already (and may
+  // carry, into a reading that is refused anyway).
+  const std::uint64_t date = (load_word(p) ^ k_zeros) & k_date_bytes;
+  const std::uint64_t time = (load_word(p + 7) ^ k_zeros) & k_time_bytes;
+  constexpr std::uint64_t k_from_ten = 0x7676767676767676u;
+  constexpr std::uint64_t k_high = 0x8080808080808080u;
+  if (((date | (date + k_from_ten) | time | (time + k_from_ten)) & k_high) != 0)
     return std::nullopt;
-  // Byte i of a pair word: ten times digit i plus digit i + 1.
-  const std::uint64_t date_digits = date & k_date_bytes;
-  const std::uint64_t time_digits = time & k_time_bytes;
-  const std::uint64_t date_pairs = date_digits * 10 + (date_digits >> 8);
-  const std::uint64_t time_pairs = time_digits * 10 + (time_digits >> 8);
-  auto byte = [](std::uint64_t word, int i) { return static_cast<int>((word >> (8 * i)) & 0xFF); };
-  return timestamp_of_fields(byte(date_pairs, 0), byte(date_pairs, 3), byte(date_pairs, 6),
-                             byte(time_pairs, 3), byte(time_pairs, 6), 0);
+  // Byte i of a pair word: ten times digit i plus digit i + 1: the month in
+  // byte 0 of the date's, the day in byte 3 and the year in byte 6; the
+  // hour in byte 3 of the time's and the minute in byte 6.
+  const std::uint64_t date_pairs = date * 10 + (date >> 8);
+  const std::uint64_t time_pairs = time * 10 + (time >> 8);
+  auto byte = [](std::uint64_t word, int i) {
+    return static_cast<unsigned>((word >> (8 * i)) & 0xFF);
+  };
+  const unsigned month = byte(date_pairs, 0);
+  const unsigned day = byte(date_pairs, 3);
+  const unsigned year = byte(date_pairs, 6);
+  const unsigned hour = byte(time_pairs, 3);
+  const unsigned minute = byte(time_pairs, 6);
+  if (day - 1 >= k_day_limit[month] || hour > 24 || minute > 59) return std::nullopt;
+  // The year (0 to 99) and month (1 to 12) are within the table.
+  const int days = static_cast<int>(day) + k_session_days_before[year * 16 + month];
+  return days * 86400 + static_cast<int>(hour * 3600 + minute * 60);
 }
 
 }  // namespace calendar_detail

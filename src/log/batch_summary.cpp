@@ -55,19 +55,22 @@ class ShareFinder {
   std::array<std::uint16_t, k_places> places_;
 };
 
-// An amount as a whole number below 2^52, or false.
+// An amount as a whole number below 2^52, or false. Within that range the
+// conversions are the signed ones, which need no test of the top bit.
 bool whole_amount(double amount, std::uint64_t& value) {
   if (!(amount >= 0.0 && amount < k_amount_limit)) return false;
-  value = static_cast<std::uint64_t>(amount);
-  return static_cast<double>(value) == amount;
+  const auto whole = static_cast<std::int64_t>(amount);
+  value = static_cast<std::uint64_t>(whole);
+  return static_cast<double>(whole) == amount;
 }
 
 // The time stamp of a session line where it raises neither an error nor a
 // warning.
 bool quiet_time(const Event& event, Timestamp& time) {
-  if (!event.time_read) return false;
-  const std::string_view date(reinterpret_cast<const char*>(&event.name),
-                              event.name_length < 8 ? event.name_length : 8);
+  // A stamp that was read keeps its date's 8 bytes; fewer, were there such
+  // an event, would only leave it to the accounting.
+  if (!event.time_read || event.name_length < 8) return false;
+  const std::string_view date(reinterpret_cast<const char*>(&event.name), 8);
   if (date_is_noted(date)) return false;
   time = event.time;
   return true;
@@ -102,6 +105,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
   summary.shares[0] = NodeShare{};  // the node before
   summary.shares_used = 1;
   std::uint32_t current = 0;
+  NodeShare* charged = &summary.shares[0];  // the share of `current`
   bool skipping = false;
   bool open = false;
   bool packet = false;
@@ -153,7 +157,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
             static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(summary.session_start);
         // A session without a packet and a negative connect time are warned of.
         if (!packet || static_cast<std::int32_t>(duration) < 0) return i;
-        summary.shares[current].connect_seconds += duration;
+        charged->connect_seconds += duration;
         open = false;
         break;
       }
@@ -175,6 +179,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
           summary.counted_order[summary.counted_used++] = static_cast<std::uint16_t>(found);
         }
         current = static_cast<std::uint32_t>(found);
+        charged = &share;
         packet = true;
         packet_known = true;
         ++share.times_on;
@@ -185,8 +190,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
       case LineKind::PacketSent: {
         std::uint64_t amount;
         if (!whole_amount(event.amount, amount)) return i;
-        NodeShare& share = summary.shares[current];
-        (kind == LineKind::PacketCreated ? share.created : share.sent) += amount;
+        (kind == LineKind::PacketCreated ? charged->created : charged->sent) += amount;
         break;
       }
       default:

@@ -88,10 +88,42 @@ inline bool same(const char* p, const char* text, std::size_t n) {
   return std::memcmp(p, text, n) == 0;
 }
 
+// The first eight bytes of `text` as a word loaded from memory on a
+// little-endian processor, zeros past its end.
+constexpr std::uint64_t text_word(std::string_view text) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < text.size() && i < 8; ++i)
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return word;
+}
+
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
 // Which of the five event keywords starts at `p`, with `room` bytes left in
 // the line: its kind's number, or k_no_event. A decision tree on the words
-// of the keywords, since every event line comes here.
+// of the keywords, since every event line comes here; `room` is at least
+// the shortest keyword's length, as at every mark, so that the first eight
+// bytes are one word.
 inline int event_at(const char* p, std::size_t room) {
+  static_assert(k_event_min_length >= 15);
+  if (std::endian::native == std::endian::little) {
+    const std::uint64_t head = load_word(p);
+    if (head == text_word("Session ")) {
+      if (same(p + 8, "Started", 7)) return 1;
+      if (room >= 16 && same(p + 8, "Complete", 8)) return 2;
+    } else if ((head << 8) == text_word("Packet ") << 8) {
+      if (room >= 20 && same(p + 7, "Received from", 13)) return 3;
+      if (room >= 24 && same(p + 7, "Successfully ", 13)) {
+        if (room >= 27 && same(p + 20, "Created", 7)) return 4;
+        if (same(p + 20, "Sent", 4)) return 5;
+      }
+    }
+    return k_no_event;
+  }
   if (same(p, "Session ", 8)) {
     if (room >= 15 && same(p + 8, "Started", 7)) return 1;
     if (room >= 16 && same(p + 8, "Complete", 8)) return 2;

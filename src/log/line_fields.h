@@ -129,13 +129,14 @@ inline std::size_t find_marker(std::string_view piece, const AmountMarker& m,
 
 // How many of the bytes of `chunk` (the first lowest) are digits before
 // the first that is not, with their value in `value`. The eight bytes are
-// tested and converted at once: a digit is a byte whose high nibble is 3
-// and low nibble below 10.
+// tested and converted at once: a byte less '0' is a digit when it is
+// below 10. Such a byte plus 0x76 sets no high bit and carries into no
+// other; a byte of 0x80 or more has its high bit set already, and what its
+// carry does to the bytes after it does not matter: only the first byte
+// that is no digit is looked for.
 inline std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
   const std::uint64_t t = chunk ^ 0x3030303030303030ULL;
-  const std::uint64_t low = t & 0x0F0F0F0F0F0F0F0FULL;
-  const std::uint64_t not_digit =
-      (t & 0xF0F0F0F0F0F0F0F0ULL) | ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+  const std::uint64_t not_digit = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
   const std::size_t n =
       not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
   if (n == 0) {
@@ -144,7 +145,7 @@ inline std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
   }
   // The n digits moved to the top bytes, zeros in front of them, then
   // pairs, quads and octets of digits combined.
-  std::uint64_t v = low << (8 * (8 - n));
+  std::uint64_t v = t << (8 * (8 - n));
   v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
   v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
   v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
@@ -184,6 +185,43 @@ inline bool has_byte(std::uint64_t word, char c) {
 // line's stamp puts a colon at column 12, which a search from the start
 // would meet first. With no colon among columns 0 to 11 and no marker at
 // column 11, none starts before 12.
+// Where a packet-received line as the relay software writes it holds the
+// " : " of its amount: "01/01/90  00:17  RX #00001 RIVER051 Packet Received
+// from     : 86268", the keyword at column 36 and the marker at 60. It is
+// the first where the line holds it there and no colon stands among
+// columns 0 to 35 but the stamp's at 12, with no marker at 11: the keyword
+// and the blanks after it hold none. Else 0.
+inline constexpr std::size_t k_received_keyword_column = 36;
+inline constexpr std::string_view k_received_tail = "Packet Received from     : ";
+inline constexpr std::size_t k_received_marker_column =
+    k_received_keyword_column + k_received_tail.size() - 3;
+
+inline std::size_t received_marker_in_place(std::string_view piece) {
+  constexpr std::size_t k_tail_end = k_received_keyword_column + k_received_tail.size();
+  if (std::endian::native != std::endian::little || piece.size() < k_tail_end) return 0;
+  const char* p = piece.data();
+  const char* tail = k_received_tail.data();
+  const char* at = p + k_received_keyword_column;
+  if (load_word(at) != load_word(tail) || load_word(at + 8) != load_word(tail + 8) ||
+      load_word(at + 16) != load_word(tail + 16) ||
+      load_word(at + k_received_tail.size() - 8) != load_word(tail + k_received_tail.size() - 8)) {
+    return 0;
+  }
+  // A colon of columns 0 to 35 is a zero byte of t, which sets the high
+  // bit of its byte in (t - ones) & ~t; a borrow sets one only past a zero
+  // byte. Column 12, byte 4 of the second word, is left out.
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  constexpr std::uint64_t k_colons = k_ones * ':';
+  auto zeros = [](std::uint64_t t) { return (t - k_ones) & ~t; };
+  const std::uint64_t found = zeros(load_word(p) ^ k_colons) |
+                              (zeros(load_word(p + 8) ^ k_colons) & ~(std::uint64_t{0xFF} << 32)) |
+                              zeros(load_word(p + 16) ^ k_colons) |
+                              zeros(load_word(p + 24) ^ k_colons) |
+                              zeros(load_word(p + 28) ^ k_colons);
+  if ((found & (0x80 * k_ones)) != 0 || marker_at(piece, 11, k_received_marker.text)) return 0;
+  return k_received_marker_column;
+}
+
 inline std::size_t received_marker_from(std::string_view piece) {
   if (std::endian::native != std::endian::little || piece.size() < 16) return 0;
   const bool colon_before =
@@ -195,10 +233,16 @@ inline std::size_t received_marker_from(std::string_view piece) {
 // The amount after the first occurrence of `marker` in `piece`, where none
 // starts before `from`; inline, so that each entry point's copy has its
 // marker folded in.
+inline double amount_at(std::string_view piece, const AmountMarker& marker, std::size_t at);
 inline double amount_after(std::string_view piece, const AmountMarker& marker,
                            std::size_t from = 0) {
   const std::size_t at = find_marker(piece, marker, from);
   if (at == std::string_view::npos) return 0.0;
+  return amount_at(piece, marker, at);
+}
+
+// The amount after `marker`, which stands in `piece` at `at`.
+inline double amount_at(std::string_view piece, const AmountMarker& marker, std::size_t at) {
   // The number begins at the first digit or point from the marker's start;
   // the marker's own leading bytes are known to be neither.
   std::size_t i = at + marker.lead;
@@ -213,6 +257,10 @@ inline double amount_after(std::string_view piece, const AmountMarker& marker,
   if (std::endian::native == std::endian::little && piece.size() >= 8) {
     const std::size_t n = leading_digits(chunk_at(piece, i), whole);
     i += n;
+    // The usual amount: fewer than eight digits, and no point after them.
+    if (n - 1 < 7 && (i == piece.size() || piece[i] != '.')) {
+      return static_cast<double>(static_cast<std::int64_t>(whole));
+    }
     run_on = n == 8;
   }
   while (run_on && i < piece.size() && is_digit(piece[i])) {
@@ -234,8 +282,10 @@ inline double amount_after(std::string_view piece, const AmountMarker& marker,
 }  // namespace line_fields_detail
 
 inline double received_amount(std::string_view piece) {
-  return line_fields_detail::amount_after(piece, line_fields_detail::k_received_marker,
-                                          line_fields_detail::received_marker_from(piece));
+  using namespace line_fields_detail;
+  const std::size_t at = received_marker_in_place(piece);
+  if (at != 0) return amount_at(piece, k_received_marker, at);
+  return amount_after(piece, k_received_marker, received_marker_from(piece));
 }
 inline double created_amount(std::string_view piece) {
   return line_fields_detail::amount_after(piece, line_fields_detail::k_created_marker);

@@ -78,7 +78,7 @@ inline void SessionAccounting::session_started(const Event& event) {
     throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
   state_.session_open = true;
   state_.session_start_line = line_number_;
-  state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
+  state_.session_start_log = log_index_;
   ++totals_.sessions;
   state_.session_start = t;
   state_.packet_in_session = false;
@@ -109,7 +109,7 @@ inline void SessionAccounting::session_complete(const Event& event) {
   // before its start lowers the connect time.
   const auto duration =
       static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
-  NodeRecord& node = table_[static_cast<std::size_t>(state_.current_node)];
+  NodeRecord& node = *current_record_;
   node.connect_seconds =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
   totals_.connect_seconds =
@@ -134,6 +134,7 @@ inline void SessionAccounting::packet_received(const Event& event) {
     return skip_to_session_end(SkipCause::FilteredNode);
   }
   state_.current_node = slot;
+  current_record_ = &table_[static_cast<std::size_t>(slot)];
   state_.packet_in_session = true;
   NodeRecord& node = table_[static_cast<std::size_t>(slot)];
   ++node.times_on;
@@ -143,7 +144,7 @@ inline void SessionAccounting::packet_received(const Event& event) {
 
 inline void SessionAccounting::charge(double NodeRecord::*node_field,
                                       double RunTotals::*total_field, double amount) {
-  table_[static_cast<std::size_t>(state_.current_node)].*node_field += amount;
+  current_record_->*node_field += amount;
   totals_.*total_field += amount;
 }
 
@@ -171,7 +172,7 @@ inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i
   // The log's first Session Started line is the first of its segment,
   // kept with the batch that holds it; taken when its turn comes, so
   // that an error before it leaves it untaken whatever the threads.
-  if (!first_session_taken_ && event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted)) {
+  if (event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted) && !first_session_taken_) {
     first_session_taken_ = true;
     state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
     state_.first_session_line_number = line_number_;
@@ -212,7 +213,12 @@ std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
 
 SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
                                      SessionState& state, Diagnostics& diagnostics)
-    : config_(config), table_(table), totals_(totals), state_(state), diagnostics_(diagnostics) {
+    : config_(config),
+      table_(table),
+      totals_(totals),
+      state_(state),
+      diagnostics_(diagnostics),
+      current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
@@ -290,10 +296,13 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   if (summary.session_opened) {
     state_.session_start = summary.session_start;
     state_.session_start_line = base + batch.events[summary.session_start_event].line;
-    state_.session_start_log = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
+    state_.session_start_log = log_index_;
   }
   if (summary.packet_known) state_.packet_in_session = summary.packet_in_session;
-  if (summary.current_share != 0) state_.current_node = slots[summary.current_share];
+  if (summary.current_share != 0) {
+    state_.current_node = slots[summary.current_share];
+    current_record_ = &table_[static_cast<std::size_t>(state_.current_node)];
+  }
   if (summary.last_counted >= 0) {
     counted_line_ = base + batch.events[static_cast<std::size_t>(summary.last_counted)].line;
   }
@@ -309,6 +318,7 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
 
 bool SessionAccounting::take(const EventBatch& batch) {
   const std::int64_t base = line_base_ + batch.base_line;
+  log_index_ = state_.log_paths.empty() ? 0 : state_.log_paths.size() - 1;
   events_ += batch.count;
   const BatchSummary& summary = batch.summary;
   const std::size_t one_by_one = summary.usable ? summary.from : batch.count;

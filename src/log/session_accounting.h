@@ -9,6 +9,7 @@
 // two log files is still accounted as one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ class SessionAccounting {
   RunTotals& totals_;
   SessionState& state_;
   Diagnostics& diagnostics_;
+  NodeRecord* current_record_;  // the slot of state_.current_node
   std::int64_t line_number_ = 0;  // pieces read from this file, up to the event at hand
   std::int64_t line_base_ = 0;  // pieces of the segments already taken
   bool skipping_ = false;  // inside a session that is not counted
@@ -102,6 +104,9 @@ class SessionAccounting {
   // sum never exceeds the total of its kind, so a batch that keeps the
   // totals within 2^53 keeps every node's exact too.
   bool whole_ = false;
+  // The log being read, counted from 0 in the order of `log_paths`: where
+  // a session that starts is noted to start. Set by each take().
+  std::size_t log_index_ = 0;
 };
 
 }  // namespace tavrin

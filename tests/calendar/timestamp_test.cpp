@@ -162,6 +162,45 @@ TEST(TimestampTest, SessionStampsReadAsFieldByField) {
   EXPECT_LT(valid, 18000);
 }
 
+// The word-wide reading tests the digits and the ranges of all the fields
+// at once: every value of two digits in each field (the edges of every
+// range among them, February's day 29 and 30 too), and every byte in every
+// place of the stamp, read as field by field does.
+TEST(TimestampTest, SessionStampsReadAsFieldByFieldForEveryFieldValueAndByte) {
+  auto expect_same = [](const std::string& text) {
+    ASSERT_EQ(read_timestamp(text, k_session_line_stamp),
+              calendar_detail::read_timestamp_by_field(text, k_session_line_stamp))
+        << text;
+  };
+  int valid = 0;
+  for (int first = 0; first < 100; ++first) {
+    for (int second = 0; second < 100; ++second) {
+      // The month and the day, in a leap year and in a common one.
+      for (const char* year : {"92", "93"}) {
+        const std::string date = two_digits(first) + "/" + two_digits(second) + "/" + year;
+        expect_same(date + "  12:34");
+        valid += read_timestamp(date + "  12:34", k_session_line_stamp).has_value();
+      }
+      // The year, with the 29th of February; the hour and the minute.
+      expect_same("02/29/" + two_digits(first) + "  " + two_digits(second) + ":00");
+      expect_same("12/31/99  " + two_digits(first) + ":" + two_digits(second));
+    }
+  }
+  // Days 1 to 31 of each month but February, 1 to 29 of February, in
+  // either year: a day past its month's end is read, into the next month.
+  EXPECT_EQ(valid, 2 * (11 * 31 + 29));
+  const std::string stamp = "01/15/92  10:20 Session Started\n";
+  for (std::size_t place = 0; place < 15; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = stamp;
+      text[place] = static_cast<char>(byte);
+      expect_same(text);
+    }
+  }
+  EXPECT_EQ(read_timestamp(stamp, k_session_line_stamp),
+            (22 * 365 + 5 + 14) * k_day + 10 * 3600 + 20 * 60);
+}
+
 TEST(TimestampTest, EveryDateOf1970To1999RoundTrips) {
   const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   Timestamp expected = 0;

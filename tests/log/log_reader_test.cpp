@@ -954,6 +954,83 @@ TEST(PacketAmount, EveryLengthAndEnding) {
   }
 }
 
+// The amount as the rule reads it, a byte at a time: from the first digit
+// or point after the marker, the digits, then a point and the digits after
+// it where there are some.
+double amount_by_rule(const std::string& after_marker) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < after_marker.size() && !digit(after_marker[i]) && after_marker[i] != '.') ++i;
+  std::string number;
+  while (i < after_marker.size() && digit(after_marker[i])) number += after_marker[i++];
+  if (i + 1 < after_marker.size() && after_marker[i] == '.' && digit(after_marker[i + 1])) {
+    number += after_marker[i++];
+    while (i < after_marker.size() && digit(after_marker[i])) number += after_marker[i++];
+  }
+  return number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr);
+}
+
+// The digits of an amount are tested and converted eight at a time: every
+// place of amounts of 1 to 12 digits holding a byte that is no digit (those
+// just before '0' and past '9', a point, a blank, bytes with the high bit
+// set, a zero byte), with text after the amount or with the amount at the
+// piece's end, short pieces among them; each reads as the rule does.
+TEST(PacketAmount, EveryPlaceOfTheDigitsHoldingANonDigit) {
+  const std::string others = "/:. (a\x80\xB9\xFF"s + '\0';
+  const std::string all = "908172635412";
+  for (std::size_t length = 1; length <= all.size(); ++length) {
+    const std::string digits = all.substr(0, length);
+    for (std::size_t place = 0; place < length; ++place) {
+      for (const char other : others) {
+        std::string number = digits;
+        number[place] = other;
+        for (const std::string& after : {""s, " bytes)"s, "5"s}) {
+          const std::string text = number + after;
+          const double expected = amount_by_rule(text);
+          ASSERT_EQ(received_amount("x : " + text), expected) << text;
+          ASSERT_EQ(sent_amount("01/01/92  10:00  Packet Successfully Sent (" + text), expected)
+              << text;
+          ASSERT_EQ(created_amount("Created (" + text), expected) << text;
+        }
+      }
+    }
+  }
+  // The whole amount's digits, with nothing after them, in pieces of 8
+  // bytes and fewer.
+  EXPECT_EQ(received_amount(" : 12345"), 12345);
+  EXPECT_EQ(received_amount(" : 1234"), 1234);
+  EXPECT_EQ(received_amount("x : 1.5"), 1.5);
+  EXPECT_EQ(received_amount(" : 1"), 1);
+}
+
+// A packet-received line laid out as the relay software writes it has its
+// marker taken at column 60 without a search, where nothing before can be
+// one: that must give the first marker's amount, as a search from the
+// line's start does, with a colon, a blank or a marker in every column,
+// and with the line cut short anywhere.
+TEST(PacketAmount, ReceivedLinesInTheirLayoutReadAsSearched) {
+  const std::string line = "01/01/90  00:17  RX #00001 RIVER051 Packet Received from     : 86268";
+  auto searched = [](std::string_view piece) {
+    return line_fields_detail::amount_after(piece, line_fields_detail::k_received_marker);
+  };
+  ASSERT_EQ(line_fields_detail::received_marker_in_place(line), 60u);
+  EXPECT_EQ(received_amount(line), 86268);
+  int in_place = 0;
+  for (std::size_t column = 0; column < line.size(); ++column) {
+    for (const std::string& put : {":"s, " "s, " : "s, " : 5"s, " :"s, ": 5"s, "7"s, ";"s}) {
+      for (const std::string& end : {""s, "\n"s, " bytes\n"s}) {
+        std::string piece = line + end;
+        piece.replace(column, std::min(put.size(), piece.size() - column), put);
+        in_place += line_fields_detail::received_marker_in_place(piece) != 0;
+        ASSERT_EQ(received_amount(piece), searched(piece)) << piece;
+      }
+    }
+    const std::string cut = line.substr(0, column);
+    ASSERT_EQ(received_amount(cut), searched(cut)) << cut;
+  }
+  EXPECT_GT(in_place, 0);
+}
+
 // A log of a few hundred lines, and what reading it must give.
 struct VariedLog {
   std::string text;
