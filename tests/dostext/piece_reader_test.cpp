@@ -286,5 +286,47 @@ TEST(PieceReader, CarriageReturnsVanishWherever) {
   }
 }
 
+// The pieces of DOS text worked out plainly: the bytes before the first
+// 0x1A, without CRs, cut after each line feed and after 80 bytes.
+Pieces plain_pieces(std::string_view bytes) {
+  std::string text(bytes.substr(0, bytes.find('\x1A')));
+  std::erase(text, '\r');
+  Pieces pieces;
+  std::string piece;
+  for (const char c : text) {
+    piece.push_back(c);
+    if (c == '\n' || piece.size() == k_piece_length) pieces.push_back(std::exchange(piece, {}));
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+// A 0x1A at every place of CR LF text that spans several blocks ends the
+// text there: in a block before CRs were met, in the block that meets the
+// first, and in the blocks after it, whose CRs go before the 0x1A is
+// looked for.
+TEST(PieceReader, AnEndMarkAnywhereInCrLfText) {
+  std::string text = "first line, no cr\nsecond\n";
+  for (int i = 0; text.size() < 700; ++i) {
+    text += std::string(static_cast<std::size_t>(i % 9), static_cast<char>('a' + i % 26));
+    text += i % 4 == 0 ? "\r\r\n" : (i % 7 == 0 ? "\r\nx\ry" : "\r\n");
+  }
+  for (const std::size_t block : {64, 100, 257}) {
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      std::string bytes = text;
+      bytes.insert(at,
+                   "\x1A"
+                   "after\r\n");
+      MemorySource source(bytes);
+      PieceReader reader(source, block);
+      Pieces pieces;
+      std::string_view piece;
+      while (reader.next(piece)) pieces.emplace_back(piece);
+      ASSERT_EQ(pieces, plain_pieces(bytes)) << "block " << block << ", 0x1a at " << at;
+      ASSERT_TRUE(reader.met_end_mark()) << "block " << block << ", 0x1a at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin
