@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "calendar/date_warnings.h"
 #include "log/event_scanner.h"
 #include "log/line_classifier.h"
 
@@ -67,11 +66,9 @@ bool whole_amount(double amount, std::uint64_t& value) {
 // The time stamp of a session line where it raises neither an error nor a
 // warning.
 bool quiet_time(const Event& event, Timestamp& time) {
-  // A stamp that was read keeps its date's 8 bytes; fewer, were there such
-  // an event, would only leave it to the accounting.
-  if (!event.time_read || event.name_length < 8) return false;
-  const std::string_view date(reinterpret_cast<const char*>(&event.name), 8);
-  if (date_is_noted(date)) return false;
+  // The date's warnings are the accounting's: its step and this one test
+  // the same flags.
+  if (!event.time_read || event.date_noted) return false;
   time = event.time;
   return true;
 }

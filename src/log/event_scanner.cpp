@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <limits>
-#include <optional>
 #include <string_view>
 
 #include "log/line_fields.h"
@@ -25,9 +24,7 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
   switch (kind) {
     case LineKind::SessionStarted:
     case LineKind::SessionComplete: {
-      const std::optional<Timestamp> stamp = read_timestamp(piece, k_session_line_stamp);
-      event.time_read = stamp.has_value();
-      if (stamp) event.time = *stamp;
+      event.time_read = read_session_line_stamp(piece, event.time, event.date_noted);
       // The stamp's text, for a message: the date always, the rest where
       // the stamp could not be read.
       const std::size_t kept = std::min<std::size_t>(piece.size(), event.time_read ? 8 : 16);

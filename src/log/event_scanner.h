@@ -26,6 +26,11 @@ struct Event {
   std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use;
                              // session lines: bytes of the stamp's text kept
   bool time_read;  // SessionStarted, SessionComplete: `time` holds the stamp
+  // SessionStarted, SessionComplete with time_read (unset without): the
+  // stamp's date is one the date warnings note (date_is_noted), found as
+  // the stamp is read, so that the accounting and the summaries pass over
+  // the usual date with a test of this byte.
+  bool date_noted;
   // PacketReceivedFrom: its bytes, zeros after them. Session lines: the
   // first 8 bytes of the stamp's text (the date), for the operator's
   // messages.
@@ -36,6 +41,8 @@ struct Event {
     char stamp_rest[8];  // SessionStarted, SessionComplete without: bytes 8 to 15
   };
 };
+// Batches hold 4096 of them.
+static_assert(sizeof(Event) == 24, "an event stays three words");
 
 // The events of part of a segment, in the order of the log.
 struct EventBatch {

@@ -56,8 +56,13 @@ inline void SessionAccounting::skip_to_session_end(SkipCause cause) {
 }
 
 // The time stamp of a session line; a bad one ends the run, reported at
-// its line.
+// its line. The usual stamp, read and of a date not warned of, costs a test.
 inline Timestamp SessionAccounting::session_time(const Event& event) {
+  if (!event.time_read || event.date_noted) unusual_stamp(event);
+  return event.time;
+}
+
+void SessionAccounting::unusual_stamp(const Event& event) {
   char text[16];
   const std::size_t length = event.name_length;
   std::memcpy(text, &event.name, 8);
@@ -67,7 +72,6 @@ inline Timestamp SessionAccounting::session_time(const Event& event) {
                      invalid_time_stamp(std::string_view(text, length)));
   }
   check_date(diagnostics_, line_number_, std::string_view(text, length));
-  return event.time;
 }
 
 inline void SessionAccounting::session_started(const Event& event) {

@@ -78,6 +78,9 @@ class SessionAccounting {
   void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
   void skip_to_session_end(SkipCause cause);
   Timestamp session_time(const Event& event);
+  // The rare stamps: one that could not be read (an error), one whose date
+  // is warned of.
+  [[gnu::cold]] void unusual_stamp(const Event& event);
   void session_started(const Event& event);
   std::string open_session() const;
   void session_complete(const Event& event);
