@@ -69,14 +69,14 @@ std::string date_text(int month, int day, int year) {
 
 namespace calendar_detail {
 
-bool read_session_stamp_by_field(std::string_view text, Timestamp& time, bool& date_noted) {
+StampReading read_session_stamp_by_field(std::string_view text, Timestamp& time) {
   const std::optional<Timestamp> read = read_timestamp_by_field(text, k_session_line_stamp);
-  if (!read) return false;
+  if (!read) return StampReading::Unread;
   // A stamp that was read has its year (0 to 99), month (1 to 12) and day.
   const auto at = static_cast<std::size_t>(read_field(text, 6) * 16 + read_field(text, 0));
   time = *read;
-  date_noted = read_field(text, 3) > k_session_quiet_days[at];
-  return true;
+  return read_field(text, 3) > k_session_quiet_days[at] ? StampReading::DateNoted
+                                                        : StampReading::Usual;
 }
 
 }  // namespace calendar_detail

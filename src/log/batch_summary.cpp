@@ -67,8 +67,8 @@ bool whole_amount(double amount, std::uint64_t& value) {
 // warning.
 bool quiet_time(const Event& event, Timestamp& time) {
   // The date's warnings are the accounting's: its step and this one test
-  // the same flags.
-  if (!event.time_read || event.date_noted) return false;
+  // the same byte.
+  if (event.stamp != StampReading::Usual) return false;
   time = event.time;
   return true;
 }

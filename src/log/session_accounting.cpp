@@ -58,7 +58,7 @@ inline void SessionAccounting::skip_to_session_end(SkipCause cause) {
 // The time stamp of a session line; a bad one ends the run, reported at
 // its line. The usual stamp, read and of a date not warned of, costs a test.
 inline Timestamp SessionAccounting::session_time(const Event& event) {
-  if (!event.time_read || event.date_noted) unusual_stamp(event);
+  if (event.stamp != StampReading::Usual) unusual_stamp(event);
   return event.time;
 }
 
@@ -66,7 +66,7 @@ void SessionAccounting::unusual_stamp(const Event& event) {
   char text[16];
   const std::size_t length = event.name_length;
   std::memcpy(text, &event.name, 8);
-  if (!event.time_read) {
+  if (event.stamp == StampReading::Unread) {
     std::memcpy(text + 8, event.stamp_rest, 8);
     throw FatalError(ErrorCode::InvalidDate, line_number_,
                      invalid_time_stamp(std::string_view(text, length)));

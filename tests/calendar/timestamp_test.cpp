@@ -205,7 +205,7 @@ TEST(TimestampTest, SessionStampsReadAsFieldByFieldForEveryFieldValueAndByte) {
 
 // A session line's stamp is read with whether the date warnings note its
 // date: for every date of two-digit fields, read eight bytes at a time and
-// field by field, the flag is what date_is_noted says of the date's text,
+// field by field, the reading says what date_is_noted says of the date's text,
 // and the stamp is read_timestamp's.
 TEST(TimestampTest, SessionStampsTellTheDatesThatAreNoted) {
   int read = 0;
@@ -217,21 +217,18 @@ TEST(TimestampTest, SessionStampsTellTheDatesThatAreNoted) {
             two_digits(month) + "/" + two_digits(day) + "/" + two_digits(year) + "  23:59";
         const std::optional<Timestamp> expected = read_timestamp(text, k_session_line_stamp);
         const bool expected_noted = expected && date_is_noted(text.substr(0, 8));
+        const StampReading reading = !expected        ? StampReading::Unread
+                                     : expected_noted ? StampReading::DateNoted
+                                                      : StampReading::Usual;
         Timestamp time = -1;
-        bool date_noted = !expected_noted;
-        ASSERT_EQ(read_session_line_stamp(text, time, date_noted), expected.has_value()) << text;
+        ASSERT_EQ(read_session_line_stamp(text, time), reading) << text;
         Timestamp by_field = -1;
-        bool by_field_noted = !expected_noted;
-        ASSERT_EQ(calendar_detail::read_session_stamp_by_field(text, by_field, by_field_noted),
-                  expected.has_value())
-            << text;
+        ASSERT_EQ(calendar_detail::read_session_stamp_by_field(text, by_field), reading) << text;
         if (!expected) continue;
         ++read;
         noted += expected_noted;
         ASSERT_EQ(time, *expected) << text;
         ASSERT_EQ(by_field, *expected) << text;
-        ASSERT_EQ(date_noted, expected_noted) << text;
-        ASSERT_EQ(by_field_noted, expected_noted) << text;
       }
     }
   }
