@@ -107,6 +107,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
   bool open = false;
   bool packet = false;
   bool packet_known = false;
+  const bool ranged = config.begin > 0 || config.end > 0;
   for (std::size_t i = summary.from; i < count; ++i) {
     const Event& event = events[i];
     const auto kind = static_cast<LineKind>(event.kind);
@@ -131,7 +132,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
       case LineKind::SessionStarted: {
         Timestamp t;
         if (!quiet_time(event, t)) return i;
-        if (!in_date_range(config, t)) {
+        if (ranged && !in_date_range(config, t)) {
           skipping = true;
           summary.skip_cause = SkipCause::OutOfRange;
           break;

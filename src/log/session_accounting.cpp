@@ -77,7 +77,7 @@ void SessionAccounting::unusual_stamp(const Event& event) {
 inline void SessionAccounting::session_started(const Event& event) {
   const Timestamp t = session_time(event);
   state_.ended_in_skip = SkipCause::None;
-  if (!in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
+  if (ranged_ && !in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
   if (state_.session_open)
     throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
   state_.session_open = true;
@@ -222,6 +222,7 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
       totals_(totals),
       state_(state),
       diagnostics_(diagnostics),
+      ranged_(config.begin > 0 || config.end > 0),
       current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&

@@ -93,6 +93,9 @@ class SessionAccounting {
   RunTotals& totals_;
   SessionState& state_;
   Diagnostics& diagnostics_;
+  // The configuration sets a date range: one test per session start
+  // where, as nearly always, it sets none.
+  const bool ranged_;
   NodeRecord* current_record_;  // the slot of state_.current_node
   std::int64_t line_number_ = 0;  // pieces read from this file, up to the event at hand
   std::int64_t line_base_ = 0;  // pieces of the segments already taken

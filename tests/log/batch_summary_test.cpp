@@ -239,6 +239,26 @@ TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
   }
 }
 
+// A range of one bound, the other left open: sessions past it are passed
+// over alike with the sums and one by one.
+TEST(BatchSummary, DateRangesOfOneBound) {
+  RunConfig from;
+  from.begin = read_timestamp(stamp(5, 1, 92, 0), k_session_line_stamp).value();
+  RunConfig to;
+  to.end = read_timestamp(stamp(8, 31, 92, 0), k_session_line_stamp).value();
+  for (const RunConfig& config : {from, to}) {
+    const char* what = config.begin > 0 ? "a begin date only" : "an end date only";
+    for (unsigned seed : {1u, 2u}) {
+      const std::string text = make_log({.sessions = 8000}, seed);
+      const Compared got = compare(text, config);
+      EXPECT_EQ(got.summed, got.one_by_one) << what << ", seed " << seed;
+      EXPECT_GE(got.usable + 1, got.batches) << what << ", seed " << seed;
+      // The range leaves sessions out.
+      EXPECT_NE(got.summed, compare(text, RunConfig{}).summed) << what << ", seed " << seed;
+    }
+  }
+}
+
 // Whole sessions of `events` events in all (a multiple of 4), of `names`
 // nodes in turn, each from N<first> on.
 std::string sessions_of(std::size_t events, int names, int first = 0) {
