@@ -1,7 +1,9 @@
 // What the readers warn of in the dates they read, in the calendar's words,
 // for the run's warnings (base/diagnostics.h): a year before 1970, and a day
-// its month does not have. Both readers check every date they read, a log
-// two per session: the usual date costs a test or two, inline.
+// its month does not have. The configuration's reader checks every date it
+// reads; the log's reader flags the dates of its session lines as it reads
+// their stamps (read_session_line_stamp in timestamp.h, by the rule of
+// date_is_noted), and checks only those.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,8 @@ void check_day(Diagnostics& diagnostics, std::int64_t line, std::string_view dat
 // the end of its month: what check_day notes.
 bool day_beyond_month(std::string_view date);
 
-// Whether check_date notes anything for `date`: the same tests, for a
-// reader that notes nothing itself and leaves such a date to one that does.
+// Whether check_date notes anything for `date`: the same tests, the rule
+// by which a session line's stamp flags its date.
 inline bool date_is_noted(std::string_view date) {
   if (date.size() < 8) return false;
   if (date[6] < '7') return true;

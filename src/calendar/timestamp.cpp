@@ -67,6 +67,20 @@ std::string date_text(int month, int day, int year) {
   return text;
 }
 
+namespace calendar_detail {
+
+StampReading read_session_stamp_by_field(std::string_view text, Timestamp& time) {
+  const std::optional<Timestamp> read = read_timestamp_by_field(text, k_session_line_stamp);
+  if (!read) return StampReading::Unread;
+  // A stamp that was read has its year (0 to 99), month (1 to 12) and day.
+  const auto at = static_cast<std::size_t>(read_field(text, 6) * 16 + read_field(text, 0));
+  time = *read;
+  return read_field(text, 3) > k_session_quiet_days[at] ? StampReading::DateNoted
+                                                        : StampReading::Usual;
+}
+
+}  // namespace calendar_detail
+
 std::string date_text(Timestamp t) {
   const CalendarFields f = timestamp_to_calendar(t);
   return date_text(f.month, f.day, f.year);

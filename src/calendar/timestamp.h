@@ -203,10 +203,41 @@ inline constexpr auto k_session_days_before = [] {
   return days;
 }();
 
-// The same for a session line's stamp of at least 15 bytes, on a
-// little-endian processor, eight bytes at a time: the fields at columns 0,
-// 3 and 6 from the first eight, those at 10 and 13 from bytes 7 to 14.
-inline std::optional<Timestamp> read_session_stamp(const char* p) {
+// The last day of month m of year y that the date warnings pass, at
+// y * 16 + m, as k_session_days_before: the month's length for the years
+// 70 to 99, 0 for 00 to 69 (read as 70, a year that is noted whatever the
+// day). A day past it is what date_is_noted (date_warnings.h) says of the
+// date's text.
+inline constexpr auto k_session_quiet_days = [] {
+  constexpr std::uint8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::array<std::uint8_t, 100 * 16> days{};
+  for (std::size_t year = 70; year < 100; ++year) {
+    for (std::size_t month = 1; month <= 12; ++month) {
+      days[year * 16 + month] = static_cast<std::uint8_t>(
+          k_month_length[month - 1] + (month == 2 && leap(static_cast<int>(year)) ? 1 : 0));
+    }
+  }
+  return days;
+}();
+
+}  // namespace calendar_detail
+
+// How a session line's stamp was read: with the usual date, with a date
+// the date warnings note (a year from 00 to 69, a day its month does not
+// have: date_is_noted in date_warnings.h), or not at all. One byte that
+// the log's accounting tests once for the usual stamp.
+enum class StampReading : std::uint8_t { Usual, DateNoted, Unread };
+
+namespace calendar_detail {
+
+// A session line's stamp of at least 15 bytes, on a little-endian
+// processor, eight bytes at a time: the fields at columns 0, 3 and 6 from
+// the first eight, those at 10 and 13 from bytes 7 to 14. The same result
+// as read_timestamp_by_field, set in `time` where read; whether the date is
+// noted comes from the fields at hand. (The stamp goes through a
+// reference: returned in a struct with the reading, GCC packed the two
+// into one register and out again, a dozen instructions a stamp.)
+inline StampReading read_session_stamp(const char* p, Timestamp& time) {
   constexpr std::uint64_t k_zeros = 0x3030303030303030u;
   constexpr std::uint64_t k_date_bytes = 0xFFFF00FFFF00FFFFu;  // bytes 0, 1, 3, 4, 6, 7
   constexpr std::uint64_t k_time_bytes = 0xFFFF00FFFF000000u;  // bytes 3, 4, 6, 7
@@ -215,16 +246,16 @@ inline std::optional<Timestamp> read_session_stamp(const char* p) {
   // or more; one of 0x80 or more has its high bit set already (and may
   // carry, into a reading that is refused anyway).
   const std::uint64_t date = (load_word(p) ^ k_zeros) & k_date_bytes;
-  const std::uint64_t time = (load_word(p + 7) ^ k_zeros) & k_time_bytes;
+  const std::uint64_t clock = (load_word(p + 7) ^ k_zeros) & k_time_bytes;
   constexpr std::uint64_t k_from_ten = 0x7676767676767676u;
   constexpr std::uint64_t k_high = 0x8080808080808080u;
-  if (((date | (date + k_from_ten) | time | (time + k_from_ten)) & k_high) != 0)
-    return std::nullopt;
+  if (((date | (date + k_from_ten) | clock | (clock + k_from_ten)) & k_high) != 0)
+    return StampReading::Unread;
   // Byte i of a pair word: ten times digit i plus digit i + 1: the month in
   // byte 0 of the date's, the day in byte 3 and the year in byte 6; the
   // hour in byte 3 of the time's and the minute in byte 6.
   const std::uint64_t date_pairs = date * 10 + (date >> 8);
-  const std::uint64_t time_pairs = time * 10 + (time >> 8);
+  const std::uint64_t time_pairs = clock * 10 + (clock >> 8);
   auto byte = [](std::uint64_t word, int i) {
     return static_cast<unsigned>((word >> (8 * i)) & 0xFF);
   };
@@ -233,10 +264,12 @@ inline std::optional<Timestamp> read_session_stamp(const char* p) {
   const unsigned year = byte(date_pairs, 6);
   const unsigned hour = byte(time_pairs, 3);
   const unsigned minute = byte(time_pairs, 6);
-  if (day - 1 >= k_day_limit[month] || hour > 24 || minute > 59) return std::nullopt;
-  // The year (0 to 99) and month (1 to 12) are within the table.
-  const int days = static_cast<int>(day) + k_session_days_before[year * 16 + month];
-  return days * 86400 + static_cast<int>(hour * 3600 + minute * 60);
+  if (day - 1 >= k_day_limit[month] || hour > 24 || minute > 59) return StampReading::Unread;
+  // The year (0 to 99) and month (1 to 12) are within the tables.
+  const unsigned at = year * 16 + month;
+  const int days = static_cast<int>(day) + k_session_days_before[at];
+  time = days * 86400 + static_cast<int>(hour * 3600 + minute * 60);
+  return day > k_session_quiet_days[at] ? StampReading::DateNoted : StampReading::Usual;
 }
 
 }  // namespace calendar_detail
@@ -248,9 +281,33 @@ inline std::optional<Timestamp> read_session_stamp(const char* p) {
 inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColumns columns) {
   if (std::endian::native == std::endian::little && columns == k_session_line_stamp &&
       text.size() >= 15) {
-    return calendar_detail::read_session_stamp(text.data());
+    Timestamp time;
+    if (calendar_detail::read_session_stamp(text.data(), time) == StampReading::Unread)
+      return std::nullopt;
+    return time;
   }
   return calendar_detail::read_timestamp_by_field(text, columns);
+}
+
+namespace calendar_detail {
+
+// read_session_line_stamp's result, a field at a time: for a text shorter
+// than a stamp, and on a big-endian processor. Out of line.
+StampReading read_session_stamp_by_field(std::string_view text, Timestamp& time);
+
+}  // namespace calendar_detail
+
+// The stamp of a session line, `text` from its first byte, as
+// read_timestamp(text, k_session_line_stamp) reads it, into `time` (left
+// alone where Unread). Always inlined: the log reader's piece loop runs
+// out of registers, and a call there costs their saves on every session
+// line.
+[[gnu::always_inline]] inline StampReading read_session_line_stamp(std::string_view text,
+                                                                   Timestamp& time) {
+  if (std::endian::native == std::endian::little && text.size() >= 15) {
+    return calendar_detail::read_session_stamp(text.data(), time);
+  }
+  return calendar_detail::read_session_stamp_by_field(text, time);
 }
 
 }  // namespace tavrin

@@ -30,10 +30,4 @@ bool node_selected(const RunConfig& config, std::string_view name) {
   return true;
 }
 
-bool in_date_range(const RunConfig& config, Timestamp t) {
-  if (config.begin > 0 && t < config.begin) return false;
-  if (config.end > 0 && t > config.end) return false;
-  return true;
-}
-
 }  // namespace tavrin

@@ -36,7 +36,11 @@ struct RunConfig {
 };
 
 bool node_selected(const RunConfig& config, std::string_view name);
-// Both bounds are inclusive.
-bool in_date_range(const RunConfig& config, Timestamp t);
+// Both bounds are inclusive. Inline: the accounting and the batch
+// summaries ask at every session start, nearly always of a run without a
+// range.
+inline bool in_date_range(const RunConfig& config, Timestamp t) {
+  return (config.begin <= 0 || t >= config.begin) && (config.end <= 0 || t <= config.end);
+}
 
 }  // namespace tavrin

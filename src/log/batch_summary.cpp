@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "calendar/date_warnings.h"
 #include "log/event_scanner.h"
 #include "log/line_classifier.h"
 
@@ -67,11 +66,9 @@ bool whole_amount(double amount, std::uint64_t& value) {
 // The time stamp of a session line where it raises neither an error nor a
 // warning.
 bool quiet_time(const Event& event, Timestamp& time) {
-  // A stamp that was read keeps its date's 8 bytes; fewer, were there such
-  // an event, would only leave it to the accounting.
-  if (!event.time_read || event.name_length < 8) return false;
-  const std::string_view date(reinterpret_cast<const char*>(&event.name), 8);
-  if (date_is_noted(date)) return false;
+  // The date's warnings are the accounting's: its step and this one test
+  // the same byte.
+  if (event.stamp != StampReading::Usual) return false;
   time = event.time;
   return true;
 }
@@ -110,6 +107,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
   bool open = false;
   bool packet = false;
   bool packet_known = false;
+  const bool ranged = config.begin > 0 || config.end > 0;
   for (std::size_t i = summary.from; i < count; ++i) {
     const Event& event = events[i];
     const auto kind = static_cast<LineKind>(event.kind);
@@ -134,7 +132,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
       case LineKind::SessionStarted: {
         Timestamp t;
         if (!quiet_time(event, t)) return i;
-        if (!in_date_range(config, t)) {
+        if (ranged && !in_date_range(config, t)) {
           skipping = true;
           summary.skip_cause = SkipCause::OutOfRange;
           break;

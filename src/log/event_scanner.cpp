@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <limits>
-#include <optional>
 #include <string_view>
 
 #include "log/line_fields.h"
@@ -25,12 +24,11 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
   switch (kind) {
     case LineKind::SessionStarted:
     case LineKind::SessionComplete: {
-      const std::optional<Timestamp> stamp = read_timestamp(piece, k_session_line_stamp);
-      event.time_read = stamp.has_value();
-      if (stamp) event.time = *stamp;
+      event.stamp = read_session_line_stamp(piece, event.time);
+      const bool time_read = event.stamp != StampReading::Unread;
       // The stamp's text, for a message: the date always, the rest where
       // the stamp could not be read.
-      const std::size_t kept = std::min<std::size_t>(piece.size(), event.time_read ? 8 : 16);
+      const std::size_t kept = std::min<std::size_t>(piece.size(), time_read ? 8 : 16);
       event.name_length = static_cast<std::uint8_t>(kept);
       if (piece.size() >= 8) {
         std::memcpy(&event.name, piece.data(), 8);  // the usual case, of a fixed size
@@ -38,7 +36,7 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
         event.name = 0;
         std::memcpy(&event.name, piece.data(), kept);
       }
-      if (!event.time_read && kept > 8) std::memcpy(event.stamp_rest, piece.data() + 8, kept - 8);
+      if (!time_read && kept > 8) std::memcpy(event.stamp_rest, piece.data() + 8, kept - 8);
       break;
     }
     case LineKind::PacketReceivedFrom: {

@@ -25,17 +25,23 @@ struct Event {
   std::uint8_t kind;  // a LineKind from SessionStarted to PacketSent
   std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use;
                              // session lines: bytes of the stamp's text kept
-  bool time_read;  // SessionStarted, SessionComplete: `time` holds the stamp
+  // SessionStarted, SessionComplete: whether `time` holds the stamp, and
+  // whether its date is one the date warnings note (date_is_noted), found
+  // as the stamp is read, so that the accounting and the summaries pass
+  // over the usual stamp with one test of this byte.
+  StampReading stamp;
   // PacketReceivedFrom: its bytes, zeros after them. Session lines: the
   // first 8 bytes of the stamp's text (the date), for the operator's
   // messages.
   std::uint64_t name;
   union {
-    Timestamp time;  // SessionStarted, SessionComplete with time_read
+    Timestamp time;  // SessionStarted, SessionComplete with a stamp read
     double amount;  // the three packet kinds
     char stamp_rest[8];  // SessionStarted, SessionComplete without: bytes 8 to 15
   };
 };
+// Batches hold 4096 of them.
+static_assert(sizeof(Event) == 24, "an event stays three words");
 
 // The events of part of a segment, in the order of the log.
 struct EventBatch {

@@ -56,24 +56,28 @@ inline void SessionAccounting::skip_to_session_end(SkipCause cause) {
 }
 
 // The time stamp of a session line; a bad one ends the run, reported at
-// its line.
+// its line. The usual stamp, read and of a date not warned of, costs a test.
 inline Timestamp SessionAccounting::session_time(const Event& event) {
+  if (event.stamp != StampReading::Usual) unusual_stamp(event);
+  return event.time;
+}
+
+void SessionAccounting::unusual_stamp(const Event& event) {
   char text[16];
   const std::size_t length = event.name_length;
   std::memcpy(text, &event.name, 8);
-  if (!event.time_read) {
+  if (event.stamp == StampReading::Unread) {
     std::memcpy(text + 8, event.stamp_rest, 8);
     throw FatalError(ErrorCode::InvalidDate, line_number_,
                      invalid_time_stamp(std::string_view(text, length)));
   }
   check_date(diagnostics_, line_number_, std::string_view(text, length));
-  return event.time;
 }
 
 inline void SessionAccounting::session_started(const Event& event) {
   const Timestamp t = session_time(event);
   state_.ended_in_skip = SkipCause::None;
-  if (!in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
+  if (ranged_ && !in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
   if (state_.session_open)
     throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
   state_.session_open = true;
@@ -218,6 +222,7 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
       totals_(totals),
       state_(state),
       diagnostics_(diagnostics),
+      ranged_(config.begin > 0 || config.end > 0),
       current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&

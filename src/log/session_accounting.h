@@ -78,6 +78,9 @@ class SessionAccounting {
   void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
   void skip_to_session_end(SkipCause cause);
   Timestamp session_time(const Event& event);
+  // The rare stamps: one that could not be read (an error), one whose date
+  // is warned of.
+  [[gnu::cold]] void unusual_stamp(const Event& event);
   void session_started(const Event& event);
   std::string open_session() const;
   void session_complete(const Event& event);
@@ -90,6 +93,9 @@ class SessionAccounting {
   RunTotals& totals_;
   SessionState& state_;
   Diagnostics& diagnostics_;
+  // The configuration sets a date range: one test per session start
+  // where, as nearly always, it sets none.
+  const bool ranged_;
   NodeRecord* current_record_;  // the slot of state_.current_node
   std::int64_t line_number_ = 0;  // pieces read from this file, up to the event at hand
   std::int64_t line_base_ = 0;  // pieces of the segments already taken

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "calendar/date_warnings.h"
+
 namespace tavrin {
 namespace {
 
@@ -199,6 +201,42 @@ TEST(TimestampTest, SessionStampsReadAsFieldByFieldForEveryFieldValueAndByte) {
   }
   EXPECT_EQ(read_timestamp(stamp, k_session_line_stamp),
             (22 * 365 + 5 + 14) * k_day + 10 * 3600 + 20 * 60);
+}
+
+// A session line's stamp is read with whether the date warnings note its
+// date: for every date of two-digit fields, read eight bytes at a time and
+// field by field, the reading says what date_is_noted says of the date's text,
+// and the stamp is read_timestamp's.
+TEST(TimestampTest, SessionStampsTellTheDatesThatAreNoted) {
+  int read = 0;
+  int noted = 0;
+  for (int month = 0; month < 100; ++month) {
+    for (int day = 0; day < 100; ++day) {
+      for (int year = 0; year < 100; ++year) {
+        const std::string text =
+            two_digits(month) + "/" + two_digits(day) + "/" + two_digits(year) + "  23:59";
+        const std::optional<Timestamp> expected = read_timestamp(text, k_session_line_stamp);
+        const bool expected_noted = expected && date_is_noted(text.substr(0, 8));
+        const StampReading reading = !expected        ? StampReading::Unread
+                                     : expected_noted ? StampReading::DateNoted
+                                                      : StampReading::Usual;
+        Timestamp time = -1;
+        ASSERT_EQ(read_session_line_stamp(text, time), reading) << text;
+        Timestamp by_field = -1;
+        ASSERT_EQ(calendar_detail::read_session_stamp_by_field(text, by_field), reading) << text;
+        if (!expected) continue;
+        ++read;
+        noted += expected_noted;
+        ASSERT_EQ(time, *expected) << text;
+        ASSERT_EQ(by_field, *expected) << text;
+      }
+    }
+  }
+  // Every year has 11 * 31 + 29 dates that are read; those of 00 to 69 are
+  // all noted, and of 70 to 99 the 31sts of four months and February 29
+  // of the years that are not leap years (23 of them).
+  EXPECT_EQ(read, 100 * (11 * 31 + 29));
+  EXPECT_EQ(noted, 70 * (11 * 31 + 29) + 30 * 4 + 23);
 }
 
 TEST(TimestampTest, EveryDateOf1970To1999RoundTrips) {

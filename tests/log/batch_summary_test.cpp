@@ -239,6 +239,26 @@ TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
   }
 }
 
+// A range of one bound, the other left open: sessions past it are passed
+// over alike with the sums and one by one.
+TEST(BatchSummary, DateRangesOfOneBound) {
+  RunConfig from;
+  from.begin = read_timestamp(stamp(5, 1, 92, 0), k_session_line_stamp).value();
+  RunConfig to;
+  to.end = read_timestamp(stamp(8, 31, 92, 0), k_session_line_stamp).value();
+  for (const RunConfig& config : {from, to}) {
+    const char* what = config.begin > 0 ? "a begin date only" : "an end date only";
+    for (unsigned seed : {1u, 2u}) {
+      const std::string text = make_log({.sessions = 8000}, seed);
+      const Compared got = compare(text, config);
+      EXPECT_EQ(got.summed, got.one_by_one) << what << ", seed " << seed;
+      EXPECT_GE(got.usable + 1, got.batches) << what << ", seed " << seed;
+      // The range leaves sessions out.
+      EXPECT_NE(got.summed, compare(text, RunConfig{}).summed) << what << ", seed " << seed;
+    }
+  }
+}
+
 // Whole sessions of `events` events in all (a multiple of 4), of `names`
 // nodes in turn, each from N<first> on.
 std::string sessions_of(std::size_t events, int names, int first = 0) {
@@ -314,6 +334,52 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
     EXPECT_EQ(got.summed, got.one_by_one) << c.what;
     EXPECT_NE(got.summed.find(c.ended), std::string::npos) << c.what << ": " << got.summed;
     EXPECT_GE(got.usable, 1u) << c.what;
+  }
+}
+
+// A session line whose date is warned of, in a batch that is summed up
+// (after its first Session Complete): the accounting warns of it whether
+// the batch comes with its summary, as with threads, or without, as with
+// one thread; a date that is not warned of leaves every summary usable.
+TEST(BatchSummary, NotedDatesInSummedBatchesAreWarnedOf) {
+  constexpr std::size_t full = EventBatch::k_capacity;
+  struct Case {
+    const char* start;  // the session's dates, MM/DD/YY
+    const char* end;
+    const char* warning;  // a part of the warning; empty for none
+  };
+  const Case cases[] = {
+      {"04/31/92", "05/01/92", "04/31/92 is not a date in the calendar (04/30 is the last day"},
+      {"02/29/93", "03/01/93", "02/29/93 is not a date in the calendar (02/28 is the last day"},
+      {"03/15/65", "03/15/65", "year 65 of 03/15/65 is read as 1970"},
+      {"06/30/92", "06/31/92", "06/31/92 is not a date in the calendar (06/30 is the last day"},
+      {"12/31/69", "12/31/69", "year 69 of 12/31/69 is read as 1970"},
+      {"02/29/92", "02/29/92", ""},
+      {"12/31/99", "12/31/99", ""},
+      {"01/01/70", "01/01/70", ""},
+  };
+  for (const Case& c : cases) {
+    std::string packet = std::string(c.start) + "  10:00";
+    packet.resize(27, ' ');
+    // The first batch full; in the second a session, then the one of the case.
+    const std::string text = sessions_of(full, 5) + sessions_of(4, 5) + c.start +
+                             "  10:00  Session Started\n" + packet +
+                             "N1 Packet Received from : 100 bytes\n" + c.end +
+                             "  10:10  Session Complete\n" + sessions_of(400, 5);
+    const Compared got = compare(text, RunConfig{});
+    EXPECT_EQ(got.summed, got.one_by_one) << c.start;
+    ASSERT_EQ(got.batches, 2u) << c.start;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(got.usable, 2u) << c.start;
+      for (const char* dated : {"is not a date", "is read as 1970"}) {
+        EXPECT_EQ(got.summed.find(dated), std::string::npos) << c.start << ": " << got.summed;
+      }
+    } else {
+      EXPECT_EQ(got.usable, 1u) << c.start;
+      EXPECT_NE(got.summed.find(c.warning), std::string::npos) << c.start << ": " << got.summed;
+      EXPECT_NE(got.one_by_one.find(c.warning), std::string::npos)
+          << c.start << ": " << got.one_by_one;
+    }
   }
 }
 
