@@ -5,9 +5,10 @@
 // of 64 bits at once, so these are the form's own functions rather than
 // the generic ones of vector_kernels.h, whose comparisons give vectors to
 // be turned into masks: a word of the block scan is one load and one
-// comparison per byte looked for, and CR removal is one compression
-// (VPCOMPRESSB) per word. The last bytes of a copy take masked loads and
-// stores, which touch no byte outside the mask.
+// comparison per byte looked for (one table lookup for both CR and 0x1A),
+// and CR removal is one compression (VPCOMPRESSB) per word. The last
+// bytes of a copy take masked loads and stores, which touch no byte
+// outside the mask.
 //
 // Only the functions defined below the target switch are compiled for
 // AVX-512. Everything they include comes first, compiled as the rest of
@@ -18,9 +19,29 @@
 #if defined(TAVRIN_KERNELS_AVX512)
 
 #include <immintrin.h>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+namespace tavrin::kernel_forms {
+namespace {
+
+// For the checked scan: in each 16-byte lane, at place i a byte whose low
+// four bits are not i, but for 0x1A at 10 and CR at 13. A byte is a CR or
+// a 0x1A exactly when it equals the entry its low four bits pick (VPSHUFB);
+// bytes of 0x80 and above pick 0, which they are not.
+constexpr std::array<char, 64> k_special_table = [] {
+  std::array<char, 64> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::size_t low = i % 16;
+    table[i] = low == 10 ? '\x1A' : low == 13 ? '\r' : static_cast<char>(low ^ 1);
+  }
+  return table;
+}();
+
+}  // namespace
+}  // namespace tavrin::kernel_forms
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))), \
@@ -45,11 +66,12 @@ std::size_t count_of(__mmask64 mask) {
 std::size_t copy_without_cr_avx512(const char* in, const char* stop, char* out) {
   char* const start = out;
   const __m512i cr = _mm512_set1_epi8('\r');
-  for (; stop - in >= 64; in += 64) {
+  for (std::size_t words = static_cast<std::size_t>(stop - in) / 64; words != 0; --words) {
     const __m512i bytes = _mm512_loadu_si512(in);
     const __mmask64 keep = _mm512_cmpneq_epi8_mask(bytes, cr);
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, bytes));
     out += count_of(keep);
+    in += 64;
   }
   if (in < stop) {
     // Fewer than 64 bytes: only they are read, and only the kept ones
@@ -68,14 +90,13 @@ std::size_t copy_without_cr_avx512(const char* in, const char* stop, char* out) 
 
 // The block scan for exactly N pairs, one word a step: the line feeds'
 // mask, for each pair the mask of its first byte narrowing the comparison
-// of its second, and, when `Checked`, the CRs and 0x1As gathered in one
-// mask for the whole block.
+// of its second, and, when `Checked`, the least over the block of each
+// byte against its table entry (XOR), 0 only where a CR or a 0x1A was.
 template <std::size_t N, bool Checked>
 bool scan_avx512(const char* p, std::size_t n, std::uint64_t* newlines, std::uint64_t* marks,
                  const BytePair* pairs) {
   const __m512i newline = _mm512_set1_epi8('\n');
-  const __m512i cr = _mm512_set1_epi8('\r');
-  const __m512i end_mark = _mm512_set1_epi8('\x1A');
+  const __m512i table = _mm512_loadu_si512(k_special_table.data());
   __m512i first[N > 0 ? N : 1];
   __m512i second[N > 0 ? N : 1];
   std::size_t offset[N > 0 ? N : 1];
@@ -84,25 +105,25 @@ bool scan_avx512(const char* p, std::size_t n, std::uint64_t* newlines, std::uin
     second[k] = _mm512_set1_epi8(pairs[k].second);
     offset[k] = pairs[k].offset;
   }
-  std::uint64_t special = 0;
+  __m512i least = _mm512_set1_epi8(-1);
   const std::size_t words = (n + 63) / 64;
   const char* block = p;
   for (std::size_t w = 0; w < words; ++w, block += 64) {
     const __m512i here = _mm512_loadu_si512(block);
     newlines[w] = bits_of(_mm512_cmpeq_epi8_mask(here, newline));
     if constexpr (Checked) {
-      special |= bits_of(_mm512_cmpeq_epi8_mask(here, cr)) |
-                 bits_of(_mm512_cmpeq_epi8_mask(here, end_mark));
+      least = _mm512_min_epu8(_mm512_xor_si512(_mm512_shuffle_epi8(table, here), here), least);
     }
-    std::uint64_t any = 0;
+    __mmask64 any = 0;
     for (std::size_t k = 0; k < N; ++k) {
       const __mmask64 starts = _mm512_cmpeq_epi8_mask(here, first[k]);
-      any |= bits_of(
-          _mm512_mask_cmpeq_epi8_mask(starts, _mm512_loadu_si512(block + offset[k]), second[k]));
+      const __mmask64 hits =
+          _mm512_mask_cmpeq_epi8_mask(starts, _mm512_loadu_si512(block + offset[k]), second[k]);
+      any = k == 0 ? hits : _kor_mask64(any, hits);
     }
-    marks[w] = any;
+    marks[w] = bits_of(any);
   }
-  return special != 0;
+  return Checked && bits_of(_mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512())) != 0;
 }
 
 }  // namespace
