@@ -1,8 +1,8 @@
 // The vector forms of the block kernels: for each instruction set this
-// build holds, a table of the functions compiled for it from the one
-// generic source in vector_kernels.h; and the scalar CR removal, which the
-// vector forms use for what they do not take a vector at a time.
-// scan_kernels.cpp chooses among the forms.
+// build holds, a table of the functions compiled for it, from the one
+// generic source in vector_kernels.h or (AVX-512) the form's own; and the scalar CR removal, which
+// the vector forms use for what they do not take a vector at a time. scan_kernels.cpp chooses among
+// the forms.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,13 @@
 #elif defined(__GNUC__) && defined(__aarch64__) && defined(__ARM_NEON) && \
     defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define TAVRIN_KERNELS_NEON 1
+#endif
+// AVX-512 on x86-64 only, and not where the build leaves it out: a build
+// that cannot keep 64-byte vectors safely on the stack (GCC for 64-bit
+// Windows, which does not align the stack for them) defines
+// TAVRIN_WITHOUT_AVX512.
+#if defined(TAVRIN_KERNELS_X86) && defined(__x86_64__) && !defined(TAVRIN_WITHOUT_AVX512)
+#define TAVRIN_KERNELS_AVX512 1
 #endif
 
 namespace tavrin::kernel_forms {
@@ -43,6 +50,10 @@ struct KernelTable {
 #if defined(TAVRIN_KERNELS_X86)
 extern const KernelTable k_sse2;
 extern const KernelTable k_avx2;  // only for processors that report AVX2, POPCNT and BMI1
+#endif
+#if defined(TAVRIN_KERNELS_AVX512)
+// Only for processors that report AVX-512 F, BW and VBMI2, and POPCNT.
+extern const KernelTable k_avx512;
 #endif
 #if defined(TAVRIN_KERNELS_NEON)
 extern const KernelTable k_neon;

@@ -32,6 +32,10 @@ bool scan_block_scalar(const char* p, std::size_t n, std::uint64_t* newlines, st
 #if defined(TAVRIN_KERNELS_X86)
 constexpr std::array k_sse2_forms = {KernelForm::Scalar, KernelForm::Sse2};
 constexpr std::array k_avx2_forms = {KernelForm::Scalar, KernelForm::Sse2, KernelForm::Avx2};
+#if defined(TAVRIN_KERNELS_AVX512)
+constexpr std::array k_avx512_forms = {KernelForm::Scalar, KernelForm::Sse2, KernelForm::Avx2,
+                                       KernelForm::Avx512};
+#endif
 #elif defined(TAVRIN_KERNELS_NEON)
 constexpr std::array k_neon_forms = {KernelForm::Scalar, KernelForm::Neon};
 #else
@@ -45,6 +49,14 @@ std::span<const KernelForm> forms_of_this_machine() {
   // three are asked for.
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
       __builtin_cpu_supports("bmi")) {
+#if defined(TAVRIN_KERNELS_AVX512)
+    // Every extension the AVX-512 kernels are compiled for; the test also
+    // asks whether the system saves the 64-byte registers.
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi2")) {
+      return k_avx512_forms;
+    }
+#endif
     return k_avx2_forms;
   }
   return k_sse2_forms;
@@ -63,6 +75,10 @@ const kernel_forms::KernelTable* table_of(KernelForm form) {
       return &kernel_forms::k_sse2;
     case KernelForm::Avx2:
       return &kernel_forms::k_avx2;
+#endif
+#if defined(TAVRIN_KERNELS_AVX512)
+    case KernelForm::Avx512:
+      return &kernel_forms::k_avx512;
 #endif
 #if defined(TAVRIN_KERNELS_NEON)
     case KernelForm::Neon:

@@ -3,8 +3,9 @@
 //
 // Each kernel comes in several forms that give the same result: scalar C++,
 // and vector forms for SSE2 and AVX2 on x86 and NEON on 64-bit ARM, built
-// from one generic source (vector_kernels.h). The best form the processor
-// runs is chosen on first use; tests can choose another.
+// from one generic source (vector_kernels.h), and for AVX-512 on x86-64,
+// with functions of its own. The best form the processor runs is chosen on
+// first use; tests can choose another.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,7 @@ struct MarkSet {
   std::size_t min_length;
 };
 
-enum class KernelForm { Scalar, Sse2, Avx2, Neon };
+enum class KernelForm { Scalar, Sse2, Avx2, Avx512, Neon };
 
 // The forms this build holds that this processor runs, the scalar one first
 // and the best last.

@@ -17,6 +17,8 @@ inline const char* name_of(KernelForm form) {
       return "sse2";
     case KernelForm::Avx2:
       return "avx2";
+    case KernelForm::Avx512:
+      return "avx512";
     case KernelForm::Neon:
       return "neon";
   }

@@ -25,8 +25,8 @@ TEST(ScanKernels, FormsOfThisMachine) {
   for (const KernelForm form : forms) std::cout << ' ' << name_of(form);
   std::cout << '\n';
 
-  for (const KernelForm form :
-       {KernelForm::Scalar, KernelForm::Sse2, KernelForm::Avx2, KernelForm::Neon}) {
+  for (const KernelForm form : {KernelForm::Scalar, KernelForm::Sse2, KernelForm::Avx2,
+                                KernelForm::Avx512, KernelForm::Neon}) {
     const bool available = std::find(forms.begin(), forms.end(), form) != forms.end();
     const KernelForm before = kernel_form();
     EXPECT_EQ(select_kernel_form(form), available) << name_of(form);
