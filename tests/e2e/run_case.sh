@@ -18,7 +18,7 @@
 # of another machine or CPU model, and the leg the case runs on:
 #   TAVRIN_RUNNER   e.g. "qemu-aarch64 -L /usr/aarch64-linux-gnu" or "wine"
 #                   (words split at blanks; empty or unset: run it directly)
-#   TAVRIN_LEG      native (the default), nehalem, aarch64, windows, or
+#   TAVRIN_LEG      native (the default), avx2, nehalem, aarch64, windows, or
 #                   sanitizers (the native build under ASan and UBSan)
 # A case skipped on its leg exits 77.
 set -u
