@@ -48,7 +48,7 @@ struct EventBatch {
   // A batch is 96 KiB; a megabyte of an ordinary log holds 10000 events,
   // two or three batches. Each batch handed in takes the queue's lock:
   // with batches of half the size, 15 threads read a gigabyte 7 % slower
-  // (bench/README.md, "Threads: the accounting takes sums").
+  // (bench/README.md, "Threads: where they waited").
   static constexpr std::size_t k_capacity = 4096;
   std::int64_t base_line = 0;  // pieces of the segment before the events' count starts
   std::size_t count = 0;

@@ -18,22 +18,22 @@ namespace {
 
 // The most threads that read a stream. A stream is read one block at a
 // time, by one thread at a time, and more threads would only wait their
-// turn. The benchmark target that holds it: its pipe reads in 0.80 of the
-// time of `cat | cat`, within the limit of 1.10 (bench/README.md, "pipe:
+// turn. The benchmark target that holds it: its pipe reads in 0.46 of the
+// time of `cat | cat`, within the limit of 1.00 (bench/README.md, "pipe:
 // tavrin / cat | cat").
 constexpr std::size_t k_stream_threads = 4;
 
 // The most memory the batches of events in flight may take. The benchmark
-// targets that hold it: with every CPU, the peak memory is 9 MiB for a log
-// of 1 GiB and of 4 GiB alike, under the limit of 32 MiB (bench/README.md,
-// "peak RSS").
+// targets that hold it: with every CPU, the peak memory is 9.3 MiB for a
+// log of 1 GiB and 9.9 MiB for one of 4 GiB, under the limit of 32 MiB
+// (bench/README.md, "peak RSS").
 constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
 
 // Batches per thread, and tasks under way per thread: room for the events
 // of every segment under way, so that a thread seldom waits inside one (a
 // megabyte of an ordinary log is two or three batches; one of nothing but
-// events eight times as many). The benchmark target that holds them: two threads
-// read in 0.58 of the time one takes, within the limit of 0.60
+// events eight times as many). The benchmark target that holds them: two
+// threads read in 0.53 of the time one takes, within the limit of 0.55
 // (bench/README.md, "2 CPUs: all threads / one thread").
 constexpr std::size_t k_batches_per_thread = 12;
 constexpr std::size_t k_tasks_per_thread = 2;
@@ -91,8 +91,7 @@ void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& ow
 // CPU of its own: put on the CPU of the thread that started it, as the
 // system often does, two threads took turns there for up to 48 ms of a
 // 150 ms reading before the system moved one of them (perf sched), and two
-// CPUs read 13 % slower (bench/README.md, "2 CPUs: all threads / one
-// thread").
+// CPUs read 15 % slower (bench/README.md, "Threads: where they waited").
 void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading,
                const RunConfig& config, std::size_t index, int starter) {
   start_apart(index, starter);

@@ -22,7 +22,7 @@ namespace tavrin {
 
 // Below this size a log is read by one thread, so that a small log does
 // not pay for starting threads. The benchmark target that holds it: its
-// 1 MiB log, with all CPUs, takes 0.94 of the time one thread takes, within
+// 1 MiB log, with all CPUs, takes 0.95 of the time one thread takes, within
 // the limit of 1.05 (bench/README.md, "1 MiB log: all CPUs / one thread").
 inline constexpr std::uint64_t k_default_threads_from = std::uint64_t{4} << 20;
 
