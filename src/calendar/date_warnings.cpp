@@ -15,40 +15,17 @@ void note_year_before_1970(Diagnostics& diagnostics, std::int64_t line, std::str
   });
 }
 
-namespace {
-
-// The fields of a date that was read, MM/DD/YY, and how many days its
-// month has.
-struct DateFields {
-  int month;
-  int day;
-  int year;  // 70 to 99: a year before 70 is read as 70
-  int days;
-};
-
-DateFields date_fields(std::string_view date) {
-  auto field = [&](std::size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
-  DateFields f{field(0), field(3), field(6), 31};
-  if (f.year < 70) f.year = 70;
-  if (f.month == 4 || f.month == 6 || f.month == 9 || f.month == 11) f.days = 30;
-  if (f.month == 2) f.days = is_leap_year(f.year) ? 29 : 28;
-  return f;
-}
-
-bool beyond_month(const DateFields& f) { return f.day > f.days && f.month >= 1 && f.month <= 12; }
-
-}  // namespace
-
-bool day_beyond_month(std::string_view date) { return beyond_month(date_fields(date)); }
-
 void check_day(Diagnostics& diagnostics, std::int64_t line, std::string_view date,
                std::string_view written) {
-  const DateFields f = date_fields(date);
-  if (!beyond_month(f)) return;
-  const int month = f.month;
-  const int day = f.day;
-  const int year = f.year;
-  const int days = f.days;
+  auto field = [&](std::size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
+  const int month = field(0);
+  const int day = field(3);
+  int year = field(6);
+  if (year < 70) year = 70;
+  int days = 31;
+  if (month == 4 || month == 6 || month == 9 || month == 11) days = 30;
+  if (month == 2) days = is_leap_year(year) ? 29 : 28;
+  if (day <= days || month < 1 || month > 12) return;
   diagnostics.note(WarningKind::DateNotInCalendar, line, [&] {
     // Read as the days past the month's end into the next month.
     int next_month = month + 1;

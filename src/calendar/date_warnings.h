@@ -1,9 +1,9 @@
 // What the readers warn of in the dates they read, in the calendar's words,
 // for the run's warnings (base/diagnostics.h): a year before 1970, and a day
 // its month does not have. The configuration's reader checks every date it
-// reads; the log's reader flags the dates of its session lines as it reads
-// their stamps (read_session_line_stamp in timestamp.h, by the rule of
-// date_is_noted), and checks only those.
+// reads; the log's reader flags the dates of its session lines that
+// check_date would note as it reads their stamps (read_session_line_stamp
+// in timestamp.h), and checks only those.
 #pragma once
 
 #include <cstdint>
@@ -22,18 +22,6 @@ void note_year_before_1970(Diagnostics& diagnostics, std::int64_t line, std::str
 // day its month has.
 void check_day(Diagnostics& diagnostics, std::int64_t line, std::string_view date,
                std::string_view written);
-
-// Whether the day of `date`, a date that was read (MM/DD/YY), lies past
-// the end of its month: what check_day notes.
-bool day_beyond_month(std::string_view date);
-
-// Whether check_date notes anything for `date`: the same tests, the rule
-// by which a session line's stamp flags its date.
-inline bool date_is_noted(std::string_view date) {
-  if (date.size() < 8) return false;
-  if (date[6] < '7') return true;
-  return (date[3] > '2' || (date[3] == '2' && date[4] == '9')) && day_beyond_month(date);
-}
 
 // `date` holds a date that was read, MM/DD/YY with the year's two digits
 // at columns 6 and 7; a year from 00 to 69 is read as 70, and is noted.

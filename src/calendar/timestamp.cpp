@@ -7,8 +7,7 @@ namespace tavrin {
 
 namespace {
 
-constexpr std::int8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
+using calendar_detail::k_month_length;
 using calendar_detail::leap;
 
 }  // namespace

@@ -67,6 +67,8 @@ std::string date_text(Timestamp t);
 
 namespace calendar_detail {
 
+inline constexpr std::int8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 constexpr bool leap(int years_since_1900) {
   const int y = 1900 + years_since_1900;
   return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0);
@@ -83,7 +85,6 @@ inline constexpr auto k_year_days = [] {
 
 // Days of a common year before month i + 1.
 inline constexpr auto k_month_days = [] {
-  constexpr std::int8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   std::array<std::int16_t, 13> days{};
   for (int m = 1; m < 13; ++m)
     days[m] = static_cast<std::int16_t>(days[m - 1] + k_month_length[m - 1]);
@@ -206,10 +207,8 @@ inline constexpr auto k_session_days_before = [] {
 // The last day of month m of year y that the date warnings pass, at
 // y * 16 + m, as k_session_days_before: the month's length for the years
 // 70 to 99, 0 for 00 to 69 (read as 70, a year that is noted whatever the
-// day). A day past it is what date_is_noted (date_warnings.h) says of the
-// date's text.
+// day). A day past it is one check_date (date_warnings.h) notes.
 inline constexpr auto k_session_quiet_days = [] {
-  constexpr std::uint8_t k_month_length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   std::array<std::uint8_t, 100 * 16> days{};
   for (std::size_t year = 70; year < 100; ++year) {
     for (std::size_t month = 1; month <= 12; ++month) {
@@ -224,7 +223,7 @@ inline constexpr auto k_session_quiet_days = [] {
 
 // How a session line's stamp was read: with the usual date, with a date
 // the date warnings note (a year from 00 to 69, a day its month does not
-// have: date_is_noted in date_warnings.h), or not at all. One byte that
+// have: what check_date in date_warnings.h notes), or not at all. One byte that
 // the log's accounting tests once for the usual stamp.
 enum class StampReading : std::uint8_t { Usual, DateNoted, Unread };
 

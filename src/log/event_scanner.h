@@ -26,7 +26,7 @@ struct Event {
   std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use;
                              // session lines: bytes of the stamp's text kept
   // SessionStarted, SessionComplete: whether `time` holds the stamp, and
-  // whether its date is one the date warnings note (date_is_noted), found
+  // whether its date is one the date warnings note (check_date), found
   // as the stamp is read, so that the accounting and the summaries pass
   // over the usual stamp with one test of this byte.
   StampReading stamp;

@@ -203,10 +203,19 @@ TEST(TimestampTest, SessionStampsReadAsFieldByFieldForEveryFieldValueAndByte) {
             (22 * 365 + 5 + 14) * k_day + 10 * 3600 + 20 * 60);
 }
 
+// Whether check_date notes anything of `date`.
+bool noted_by_warnings(std::string_view date) {
+  Diagnostics diagnostics;
+  check_date(diagnostics, 1, date);
+  return diagnostics.count(WarningKind::YearBefore1970) +
+             diagnostics.count(WarningKind::DateNotInCalendar) !=
+         0;
+}
+
 // A session line's stamp is read with whether the date warnings note its
 // date: for every date of two-digit fields, read eight bytes at a time and
-// field by field, the reading says what date_is_noted says of the date's text,
-// and the stamp is read_timestamp's.
+// field by field, the reading says whether check_date notes the date's
+// text, and the stamp is read_timestamp's.
 TEST(TimestampTest, SessionStampsTellTheDatesThatAreNoted) {
   int read = 0;
   int noted = 0;
@@ -216,7 +225,7 @@ TEST(TimestampTest, SessionStampsTellTheDatesThatAreNoted) {
         const std::string text =
             two_digits(month) + "/" + two_digits(day) + "/" + two_digits(year) + "  23:59";
         const std::optional<Timestamp> expected = read_timestamp(text, k_session_line_stamp);
-        const bool expected_noted = expected && date_is_noted(text.substr(0, 8));
+        const bool expected_noted = expected && noted_by_warnings(text.substr(0, 8));
         const StampReading reading = !expected        ? StampReading::Unread
                                      : expected_noted ? StampReading::DateNoted
                                                       : StampReading::Usual;

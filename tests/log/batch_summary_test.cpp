@@ -394,7 +394,11 @@ TEST(BatchSummary, DatesThatAreNoted) {
       {"02/29/93", true},  {"12/31/99", false}, {"01/01/70", false}, {"01/01/69", true},
       {"06/31/85", true},  {"02/28/93", false}, {"09/31/92", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(date_is_noted(c.date), c.noted) << c.date;
+  for (const Case& c : cases) {
+    Timestamp time = 0;
+    const StampReading expected = c.noted ? StampReading::DateNoted : StampReading::Usual;
+    EXPECT_EQ(read_session_line_stamp(std::string(c.date) + "  12:00", time), expected) << c.date;
+  }
 }
 
 }  // namespace
