@@ -42,5 +42,7 @@ bool node_selected(const RunConfig& config, std::string_view name);
 inline bool in_date_range(const RunConfig& config, Timestamp t) {
   return (config.begin <= 0 || t >= config.begin) && (config.end <= 0 || t <= config.end);
 }
+// Whether either bound is set: where neither is, every time is in range.
+inline bool has_date_range(const RunConfig& config) { return config.begin > 0 || config.end > 0; }
 
 }  // namespace tavrin

@@ -107,7 +107,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
   bool open = false;
   bool packet = false;
   bool packet_known = false;
-  const bool ranged = config.begin > 0 || config.end > 0;
+  const bool ranged = has_date_range(config);
   for (std::size_t i = summary.from; i < count; ++i) {
     const Event& event = events[i];
     const auto kind = static_cast<LineKind>(event.kind);

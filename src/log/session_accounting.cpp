@@ -140,7 +140,7 @@ inline void SessionAccounting::packet_received(const Event& event) {
   state_.current_node = slot;
   current_record_ = &table_[static_cast<std::size_t>(slot)];
   state_.packet_in_session = true;
-  NodeRecord& node = table_[static_cast<std::size_t>(slot)];
+  NodeRecord& node = *current_record_;
   ++node.times_on;
   node.bytes_received += event.amount;
   totals_.bytes_received += event.amount;
@@ -222,7 +222,7 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
       totals_(totals),
       state_(state),
       diagnostics_(diagnostics),
-      ranged_(config.begin > 0 || config.end > 0),
+      ranged_(has_date_range(config)),
       current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&
