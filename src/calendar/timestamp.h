@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_words.h"
+
 namespace tavrin {
 
 using Timestamp = std::int32_t;
@@ -174,12 +176,6 @@ inline std::optional<Timestamp> read_timestamp_by_field(std::string_view text,
   return timestamp_of_fields(read_field(text, columns.month), read_field(text, columns.day),
                              read_field(text, columns.year), read_field(text, columns.hour),
                              read_field(text, columns.minute), read_field(text, columns.second));
-}
-
-inline std::uint64_t load_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
 }
 
 // The largest day of each month for a session line's word-wide reading,

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/ascii.h"
+#include "base/byte_words.h"
 
 namespace tavrin {
 
@@ -118,20 +119,14 @@ bool find_marks(std::string_view line, const MarkSet& set, Hit&& hit) {
   return false;
 }
 
-std::uint64_t load64(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // Whether `p` starts with `text`, which has at least 8 bytes, compared a
 // word at a time.
 bool same_bytes(const char* p, std::string_view text) {
   const std::size_t n = text.size();
   for (std::size_t i = 0; i + 8 < n; i += 8) {
-    if (load64(p + i) != load64(text.data() + i)) return false;
+    if (load_word(p + i) != load_word(text.data() + i)) return false;
   }
-  return load64(p + n - 8) == load64(text.data() + n - 8);
+  return load_word(p + n - 8) == load_word(text.data() + n - 8);
 }
 
 bool starts_with_key(std::string_view line, std::string_view key) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/byte_words.h"
 #include "dostext/piece_reader.h"
 
 namespace tavrin {
@@ -86,21 +87,6 @@ inline constexpr int k_no_event = 6;  // one past the kinds of the five events
 
 inline bool same(const char* p, const char* text, std::size_t n) {
   return std::memcmp(p, text, n) == 0;
-}
-
-// The first eight bytes of `text` as a word loaded from memory on a
-// little-endian processor, zeros past its end.
-constexpr std::uint64_t text_word(std::string_view text) {
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < text.size() && i < 8; ++i)
-    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  return word;
-}
-
-inline std::uint64_t load_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
 }
 
 // Which of the five event keywords starts at `p`, with `room` bytes left in

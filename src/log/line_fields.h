@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/byte_words.h"
 
 namespace tavrin {
 
@@ -151,12 +152,6 @@ inline std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
   v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
   value = v;
   return n;
-}
-
-inline std::uint64_t load_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
 }
 
 // The bytes of `piece` from `at` on, at most 8, the first lowest and zero

@@ -1,0 +1,29 @@
+// Eight bytes of text as one 64-bit word, for the readers' tests of eight
+// bytes at a time. On a little-endian processor the first byte is the
+// word's lowest.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace tavrin {
+
+// The eight bytes at `p` as they stand in memory.
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The first eight bytes of `text` as load_word() gives them on a
+// little-endian processor, zeros past its end.
+constexpr std::uint64_t text_word(std::string_view text) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < text.size() && i < 8; ++i)
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return word;
+}
+
+}  // namespace tavrin
