@@ -26,4 +26,13 @@ constexpr std::uint64_t text_word(std::string_view text) {
   return word;
 }
 
+// The high bit of each byte of `t`, a word of bytes less '0', set where
+// the byte was no digit: a byte below 0x80 plus 0x76 sets its high bit
+// where it is 10 or more and carries into no other; one of 0x80 or more
+// has it set already (and may carry into the next, whose bit then says
+// nothing: only the first byte that is no digit can be relied on).
+constexpr std::uint64_t non_digit_bytes(std::uint64_t t) {
+  return (t | (t + 0x7676767676767676u)) & 0x8080808080808080u;
+}
+
 }  // namespace tavrin

@@ -236,16 +236,11 @@ inline StampReading read_session_stamp(const char* p, Timestamp& time) {
   constexpr std::uint64_t k_zeros = 0x3030303030303030u;
   constexpr std::uint64_t k_date_bytes = 0xFFFF00FFFF00FFFFu;  // bytes 0, 1, 3, 4, 6, 7
   constexpr std::uint64_t k_time_bytes = 0xFFFF00FFFF000000u;  // bytes 3, 4, 6, 7
-  // The fields' bytes less '0', the other bytes cleared. A byte below 0x80
-  // plus 0x76 carries into no other and sets its high bit where it is 10
-  // or more; one of 0x80 or more has its high bit set already (and may
-  // carry, into a reading that is refused anyway).
+  // The fields' bytes less '0', the other bytes cleared; any byte that is
+  // no digit refuses the reading (a carry past one only sets more bits).
   const std::uint64_t date = (load_word(p) ^ k_zeros) & k_date_bytes;
   const std::uint64_t clock = (load_word(p + 7) ^ k_zeros) & k_time_bytes;
-  constexpr std::uint64_t k_from_ten = 0x7676767676767676u;
-  constexpr std::uint64_t k_high = 0x8080808080808080u;
-  if (((date | (date + k_from_ten) | clock | (clock + k_from_ten)) & k_high) != 0)
-    return StampReading::Unread;
+  if ((non_digit_bytes(date) | non_digit_bytes(clock)) != 0) return StampReading::Unread;
   // Byte i of a pair word: ten times digit i plus digit i + 1: the month in
   // byte 0 of the date's, the day in byte 3 and the year in byte 6; the
   // hour in byte 3 of the time's and the minute in byte 6.

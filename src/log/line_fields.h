@@ -46,9 +46,7 @@ inline std::size_t name_run_length(std::uint64_t field) {
 
 // The 8 bytes of a piece from `at` on as one word, the first lowest.
 inline std::uint64_t field_word(std::string_view piece, std::size_t at) {
-  std::uint64_t word;
-  std::memcpy(&word, piece.data() + at, sizeof word);
-  return word;
+  return load_word(piece.data() + at);
 }
 
 // The run of ASCII letters and digits among the 8 characters from column
@@ -137,7 +135,7 @@ inline std::size_t find_marker(std::string_view piece, const AmountMarker& m,
 // that is no digit is looked for.
 inline std::size_t leading_digits(std::uint64_t chunk, std::uint64_t& value) {
   const std::uint64_t t = chunk ^ 0x3030303030303030ULL;
-  const std::uint64_t not_digit = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  const std::uint64_t not_digit = non_digit_bytes(t);
   const std::size_t n =
       not_digit == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
   if (n == 0) {
