@@ -1,8 +1,8 @@
 // The vector forms of the block kernels: for each instruction set this
 // build holds, a table of the functions compiled for it, from the one
-// generic source in vector_kernels.h or (AVX-512) the form's own; and the scalar CR removal, which
-// the vector forms use for what they do not take a vector at a time. scan_kernels.cpp chooses among
-// the forms.
+// generic source in vector_kernels.h or (AVX-512) from the form's own; and
+// the scalar CR removal, which the vector forms use for what they do not
+// take a vector at a time. scan_kernels.cpp chooses among the forms.
 #pragma once
 
 #include <cstddef>
