@@ -17,8 +17,9 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 
 // Always inlined into the piece loop: called out of it, each of the
 // events paid for a call and the saves of five registers.
+// `keyword_at` is where classify_event found the kind's keyword.
 [[gnu::always_inline]] inline void record(Event& event, LineKind kind, std::string_view piece,
-                                          std::int64_t offset) {
+                                          std::size_t keyword_at, std::int64_t offset) {
   event.line = static_cast<std::uint32_t>(offset);
   event.kind = static_cast<std::uint8_t>(kind);
   switch (kind) {
@@ -57,10 +58,8 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
       break;
     }
     case LineKind::PacketCreated:
-      event.amount = created_amount(piece);
-      break;
     case LineKind::PacketSent:
-      event.amount = sent_amount(piece);
+      event.amount = created_or_sent_amount(piece, kind == LineKind::PacketSent, keyword_at);
       break;
     default:
       break;
@@ -92,12 +91,13 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
     // of the benchmark's 64 MiB log runs 4 % more instructions (valgrind).
     const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
         __attribute__((always_inline)) {
-      const LineKind kind = classify_event(piece, marks);
+      std::size_t keyword_at = 0;
+      const LineKind kind = classify_event(piece, marks, keyword_at);
       if (kind == LineKind::Other) return;
       if (number >= check_at_ && !make_room(number)) return;
-      record(*next_++, kind, piece, number - base_line_);
+      record(*next_++, kind, piece, keyword_at, number - base_line_);
       if (piece.back() != '\n') unended_event_ = number;
-      if (kind == LineKind::SessionStarted && !session_seen_) keep_first_session(piece, number);
+      if (!session_seen_ && kind == LineKind::SessionStarted) keep_first_session(piece, number);
     };
     pieces_read = pieces_.for_each_marked<k_event_min_length>(each);
   } catch (...) {

@@ -80,6 +80,10 @@ inline constexpr std::size_t k_event_min_length = 15;
 // looking for, and only at the piece's marks.
 // Inline: the log reader calls it for every piece with marks.
 inline LineKind classify_event(std::string_view line, const PieceMarks& marks);
+// The same, with the place of the kind's first keyword in `keyword_at`
+// (untouched for Other), so that a field after the keyword needs no search.
+inline LineKind classify_event(std::string_view line, const PieceMarks& marks,
+                               std::size_t& keyword_at);
 
 namespace line_classifier_detail {
 
@@ -125,18 +129,26 @@ inline int event_at(const char* p, std::size_t room) {
 
 }  // namespace line_classifier_detail
 
-inline LineKind classify_event(std::string_view line, const PieceMarks& marks) {
+inline LineKind classify_event(std::string_view line, const PieceMarks& marks,
+                               std::size_t& keyword_at) {
   using line_classifier_detail::event_at;
   int best = line_classifier_detail::k_no_event;
   auto look = [&](std::uint64_t bits, std::size_t base) {
     for (; bits != 0 && best != 1; bits &= bits - 1) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(bits));
-      best = std::min(best, event_at(line.data() + at, line.size() - at));
+      const int kind = event_at(line.data() + at, line.size() - at);
+      keyword_at = kind < best ? at : keyword_at;
+      best = std::min(best, kind);
     }
   };
   look(marks.low, 0);
   look(marks.high, 64);
   return best < line_classifier_detail::k_no_event ? static_cast<LineKind>(best) : LineKind::Other;
+}
+
+inline LineKind classify_event(std::string_view line, const PieceMarks& marks) {
+  std::size_t ignored = 0;
+  return classify_event(line, marks, ignored);
 }
 
 }  // namespace tavrin

@@ -71,6 +71,11 @@ inline std::string_view node_name_from_line(std::string_view piece) {
 inline double received_amount(std::string_view piece);
 inline double created_amount(std::string_view piece);
 inline double sent_amount(std::string_view piece);
+// The same amount of a packet-created line, or with `sent` of a
+// packet-sent one, whose keyword ("Packet Successfully Created", "Packet
+// Successfully Sent") stands at `keyword_at`: one way for both, as the
+// event scanner takes them.
+inline double created_or_sent_amount(std::string_view piece, bool sent, std::size_t keyword_at);
 
 namespace line_fields_detail {
 
@@ -272,6 +277,9 @@ inline double amount_at(std::string_view piece, const AmountMarker& marker, std:
   return decimal_value(piece.substr(start, end - start));
 }
 
+inline constexpr std::size_t k_created_keyword_length = 27;  // "Packet Successfully Created"
+inline constexpr std::size_t k_sent_keyword_length = 24;  // "Packet Successfully Sent"
+
 }  // namespace line_fields_detail
 
 inline double received_amount(std::string_view piece) {
@@ -285,6 +293,38 @@ inline double created_amount(std::string_view piece) {
 }
 inline double sent_amount(std::string_view piece) {
   return line_fields_detail::amount_after(piece, line_fields_detail::k_sent_marker);
+}
+inline double created_or_sent_amount(std::string_view piece, bool sent, std::size_t keyword_at) {
+  // As the relay software writes these lines, " (" follows the keyword,
+  // and its last three bytes make the marker with them. That is the first
+  // marker in the line when no other '(' stands before the keyword, which
+  // holds none: the '(' of every occurrence is the marker's fifth byte. The
+  // test for a '(' takes the first 48 bytes at once, which end within the
+  // keyword where it ends at 48 or later, as in the usual line; other
+  // lines take the search.
+  using namespace line_fields_detail;
+  const AmountMarker& marker = sent ? k_sent_marker : k_created_marker;
+  auto searched = [&] { return amount_after(piece, marker); };
+  constexpr std::size_t k_looked_at = 48;
+  const std::size_t keyword_end =
+      keyword_at + (sent ? k_sent_keyword_length : k_created_keyword_length);
+  const char* p = piece.data();
+  if (std::endian::native != std::endian::little || keyword_at > k_looked_at ||
+      keyword_end < k_looked_at || keyword_end + 2 > piece.size() || p[keyword_end] != ' ' ||
+      p[keyword_end + 1] != '(') {
+    return searched();
+  }
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  constexpr std::uint64_t k_parens = k_ones * '(';
+  auto zeros = [](std::uint64_t t) { return (t - k_ones) & ~t; };
+  const std::uint64_t found =
+      zeros(load_word(p) ^ k_parens) | zeros(load_word(p + 8) ^ k_parens) |
+      zeros(load_word(p + 16) ^ k_parens) | zeros(load_word(p + 24) ^ k_parens) |
+      zeros(load_word(p + 32) ^ k_parens) | zeros(load_word(p + 40) ^ k_parens);
+  if ((found & (0x80 * k_ones)) != 0) return searched();
+  // The two markers differ only in bytes amount_at() passes over.
+  static_assert(k_created_marker.lead == k_sent_marker.lead);
+  return amount_at(piece, k_created_marker, keyword_end - 3);
 }
 
 }  // namespace tavrin

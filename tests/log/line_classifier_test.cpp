@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -234,7 +236,8 @@ TEST(LineClassifierTest, BlankLineTest) {
 // The log reader classifies the pieces of a block by the marks the block
 // scan found. Over text made of keyword fragments at random places, cut into
 // blocks of random sizes, that must agree with classifying each piece whole,
-// with every form of the block scan.
+// with every form of the block scan; and the keyword found must be the
+// first of its kind in the piece.
 TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
   const std::vector<std::string> fragments = {"Session Started",
                                               "Session Complete",
@@ -271,7 +274,15 @@ TEST(LineClassifierTest, MarkedPiecesAgreeWithTheWholeLineTest) {
       const LineKind whole = classify_line(piece);
       const bool is_event = static_cast<int>(whole) >= 1 && static_cast<int>(whole) <= 5;
       const LineKind expected = is_event ? whole : LineKind::Other;
-      ASSERT_EQ(classify_event(piece, marks), expected) << std::string(piece);
+      std::size_t keyword_at = piece.size();
+      ASSERT_EQ(classify_event(piece, marks, keyword_at), expected) << std::string(piece);
+      if (is_event) {
+        const std::size_t k = static_cast<std::size_t>(whole) - 1;
+        const std::string_view keyword =
+            std::array{"Session Started", "Session Complete", "Packet Received from",
+                       "Packet Successfully Created", "Packet Successfully Sent"}[k];
+        ASSERT_EQ(keyword_at, piece.find(keyword)) << std::string(piece);
+      }
       events += is_event ? 1 : 0;
     }
     EXPECT_GT(events, 1000u);

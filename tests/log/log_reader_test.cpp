@@ -1031,6 +1031,44 @@ TEST(PacketAmount, ReceivedLinesInTheirLayoutReadAsSearched) {
   EXPECT_GT(in_place, 0);
 }
 
+// A packet-created or packet-sent line's amount, read after its keyword,
+// is the one the search for its marker finds, however the line is laid
+// out: the keyword anywhere from column 0 to past 48, and a '(', a marker or
+// a digit put at every column before, in or after it.
+TEST(PacketAmount, CreatedAndSentLinesReadAfterTheirKeyword) {
+  using line_fields_detail::amount_after;
+  for (const bool sent : {false, true}) {
+    const std::string keyword = sent ? "Packet Successfully Sent" : "Packet Successfully Created";
+    const line_fields_detail::AmountMarker& marker =
+        sent ? line_fields_detail::k_sent_marker : line_fields_detail::k_created_marker;
+    const std::string head = "01/01/90  00:02  TX BETA7.QWK " + std::string(40, ' ');
+    int fast = 0;
+    for (const std::size_t column_of_keyword : {0, 8, 17, 20, 21, 24, 30, 36, 44, 48, 49, 53}) {
+      const std::string line = head.substr(0, column_of_keyword) + keyword + " (54994 bytes)";
+      const std::size_t at = line.find(keyword);
+      ASSERT_EQ(created_or_sent_amount(line, sent, at), 54994) << line;
+      fast += at + keyword.size() >= 48 && at <= 48;
+      for (std::size_t column = 0; column < line.size(); ++column) {
+        for (const std::string& put : {"("s, "ted (7"s, "ent (8"s, " (9"s, "5"s, "."s, ")"s}) {
+          std::string piece = line;
+          piece.replace(column, std::min(put.size(), piece.size() - column), put);
+          const std::size_t keyword_at = piece.find(keyword);
+          if (keyword_at == std::string::npos) continue;
+          ASSERT_EQ(created_or_sent_amount(piece, sent, keyword_at), amount_after(piece, marker))
+              << piece;
+        }
+        const std::string cut = line.substr(0, column);
+        const std::size_t keyword_at = cut.find(keyword);
+        if (keyword_at != std::string::npos) {
+          ASSERT_EQ(created_or_sent_amount(cut, sent, keyword_at), amount_after(cut, marker))
+              << cut;
+        }
+      }
+    }
+    EXPECT_GT(fast, 3);
+  }
+}
+
 // A log of a few hundred lines, and what reading it must give.
 struct VariedLog {
   std::string text;
