@@ -35,6 +35,10 @@ double decimal_value(std::string_view number) {
   return std::strtod(text.c_str(), nullptr);
 }
 
+double searched_created_or_sent(std::string_view piece, bool sent) {
+  return amount_after(piece, sent ? k_sent_marker : k_created_marker);
+}
+
 }  // namespace line_fields_detail
 
 }  // namespace tavrin

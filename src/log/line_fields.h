@@ -277,6 +277,12 @@ inline double amount_at(std::string_view piece, const AmountMarker& marker, std:
   return decimal_value(piece.substr(start, end - start));
 }
 
+// The amount of a packet-created or (`sent`) packet-sent line as the
+// search for its marker finds it. Out of line: it serves the lines not laid
+// out as usual, and inlined into the event scanner's loop it took the
+// usual line's way out of it too.
+double searched_created_or_sent(std::string_view piece, bool sent);
+
 inline constexpr std::size_t k_created_keyword_length = 27;  // "Packet Successfully Created"
 inline constexpr std::size_t k_sent_keyword_length = 24;  // "Packet Successfully Sent"
 
@@ -303,8 +309,6 @@ inline double created_or_sent_amount(std::string_view piece, bool sent, std::siz
   // keyword where it ends at 48 or later, as in the usual line; other
   // lines take the search.
   using namespace line_fields_detail;
-  const AmountMarker& marker = sent ? k_sent_marker : k_created_marker;
-  auto searched = [&] { return amount_after(piece, marker); };
   constexpr std::size_t k_looked_at = 48;
   const std::size_t keyword_end =
       keyword_at + (sent ? k_sent_keyword_length : k_created_keyword_length);
@@ -312,7 +316,7 @@ inline double created_or_sent_amount(std::string_view piece, bool sent, std::siz
   if (std::endian::native != std::endian::little || keyword_at > k_looked_at ||
       keyword_end < k_looked_at || keyword_end + 2 > piece.size() || p[keyword_end] != ' ' ||
       p[keyword_end + 1] != '(') {
-    return searched();
+    return searched_created_or_sent(piece, sent);
   }
   constexpr std::uint64_t k_ones = 0x0101010101010101u;
   constexpr std::uint64_t k_parens = k_ones * '(';
@@ -321,7 +325,7 @@ inline double created_or_sent_amount(std::string_view piece, bool sent, std::siz
       zeros(load_word(p) ^ k_parens) | zeros(load_word(p + 8) ^ k_parens) |
       zeros(load_word(p + 16) ^ k_parens) | zeros(load_word(p + 24) ^ k_parens) |
       zeros(load_word(p + 32) ^ k_parens) | zeros(load_word(p + 40) ^ k_parens);
-  if ((found & (0x80 * k_ones)) != 0) return searched();
+  if ((found & (0x80 * k_ones)) != 0) return searched_created_or_sent(piece, sent);
   // The two markers differ only in bytes amount_at() passes over.
   static_assert(k_created_marker.lead == k_sent_marker.lead);
   return amount_at(piece, k_created_marker, keyword_end - 3);
