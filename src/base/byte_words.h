@@ -35,4 +35,19 @@ constexpr std::uint64_t non_digit_bytes(std::uint64_t t) {
   return (t | (t + 0x7676767676767676u)) & 0x8080808080808080u;
 }
 
+// Eight copies of the byte `c`.
+constexpr std::uint64_t byte_copies(char c) {
+  return 0x0101010101010101u * static_cast<unsigned char>(c);
+}
+
+// The high bits of the bytes of a word.
+inline constexpr std::uint64_t k_high_bits = 0x8080808080808080u;
+
+// A word whose high bits, and only those, say where `t` has zero bytes:
+// set in each byte that is zero and perhaps in bytes after one that is (a
+// borrow), so that `zero_byte_bits(t) & k_high_bits` is nonzero exactly
+// when some byte is, and `zero_byte_bits(word ^ byte_copies(c))` finds `c`.
+// The high bits are left to the caller to take, once for several words.
+constexpr std::uint64_t zero_byte_bits(std::uint64_t t) { return (t - 0x0101010101010101u) & ~t; }
+
 }  // namespace tavrin

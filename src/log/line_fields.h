@@ -174,9 +174,7 @@ double decimal_value(std::string_view number);
 
 // Whether any of the 8 bytes of `word` is `c`.
 inline bool has_byte(std::uint64_t word, char c) {
-  constexpr std::uint64_t k_ones = 0x0101010101010101u;
-  const std::uint64_t t = word ^ (k_ones * static_cast<unsigned char>(c));
-  return ((t - k_ones) & ~t & (k_ones * 0x80)) != 0;
+  return (zero_byte_bits(word ^ byte_copies(c)) & k_high_bits) != 0;
 }
 
 // Where the search for the " : " of a packet-received line may start: the
@@ -205,18 +203,16 @@ inline std::size_t received_marker_in_place(std::string_view piece) {
       load_word(at + k_received_tail.size() - 8) != load_word(tail + k_received_tail.size() - 8)) {
     return 0;
   }
-  // A colon of columns 0 to 35 is a zero byte of t, which sets the high
-  // bit of its byte in (t - ones) & ~t; a borrow sets one only past a zero
-  // byte. Column 12, byte 4 of the second word, is left out.
-  constexpr std::uint64_t k_ones = 0x0101010101010101u;
-  constexpr std::uint64_t k_colons = k_ones * ':';
-  auto zeros = [](std::uint64_t t) { return (t - k_ones) & ~t; };
-  const std::uint64_t found = zeros(load_word(p) ^ k_colons) |
-                              (zeros(load_word(p + 8) ^ k_colons) & ~(std::uint64_t{0xFF} << 32)) |
-                              zeros(load_word(p + 16) ^ k_colons) |
-                              zeros(load_word(p + 24) ^ k_colons) |
-                              zeros(load_word(p + 28) ^ k_colons);
-  if ((found & (0x80 * k_ones)) != 0 || marker_at(piece, 11, k_received_marker.text)) return 0;
+  // A colon of columns 0 to 35 is a zero byte of the word less colons; a
+  // borrow sets a bit only past a zero byte. Column 12, byte 4 of the
+  // second word, is left out.
+  constexpr std::uint64_t k_colons = byte_copies(':');
+  const std::uint64_t found =
+      zero_byte_bits(load_word(p) ^ k_colons) |
+      (zero_byte_bits(load_word(p + 8) ^ k_colons) & ~(std::uint64_t{0xFF} << 32)) |
+      zero_byte_bits(load_word(p + 16) ^ k_colons) | zero_byte_bits(load_word(p + 24) ^ k_colons) |
+      zero_byte_bits(load_word(p + 28) ^ k_colons);
+  if ((found & k_high_bits) != 0 || marker_at(piece, 11, k_received_marker.text)) return 0;
   return k_received_marker_column;
 }
 
@@ -318,14 +314,12 @@ inline double created_or_sent_amount(std::string_view piece, bool sent, std::siz
       p[keyword_end + 1] != '(') {
     return searched_created_or_sent(piece, sent);
   }
-  constexpr std::uint64_t k_ones = 0x0101010101010101u;
-  constexpr std::uint64_t k_parens = k_ones * '(';
-  auto zeros = [](std::uint64_t t) { return (t - k_ones) & ~t; };
+  constexpr std::uint64_t k_parens = byte_copies('(');
   const std::uint64_t found =
-      zeros(load_word(p) ^ k_parens) | zeros(load_word(p + 8) ^ k_parens) |
-      zeros(load_word(p + 16) ^ k_parens) | zeros(load_word(p + 24) ^ k_parens) |
-      zeros(load_word(p + 32) ^ k_parens) | zeros(load_word(p + 40) ^ k_parens);
-  if ((found & (0x80 * k_ones)) != 0) return searched_created_or_sent(piece, sent);
+      zero_byte_bits(load_word(p) ^ k_parens) | zero_byte_bits(load_word(p + 8) ^ k_parens) |
+      zero_byte_bits(load_word(p + 16) ^ k_parens) | zero_byte_bits(load_word(p + 24) ^ k_parens) |
+      zero_byte_bits(load_word(p + 32) ^ k_parens) | zero_byte_bits(load_word(p + 40) ^ k_parens);
+  if ((found & k_high_bits) != 0) return searched_created_or_sent(piece, sent);
   // The two markers differ only in bytes amount_at() passes over.
   static_assert(k_created_marker.lead == k_sent_marker.lead);
   return amount_at(piece, k_created_marker, keyword_end - 3);
