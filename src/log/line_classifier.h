@@ -79,9 +79,8 @@ inline constexpr std::size_t k_event_min_length = 15;
 // Those five come first in the order of tests, so only their keywords need
 // looking for, and only at the piece's marks.
 // Inline: the log reader calls it for every piece with marks.
-inline LineKind classify_event(std::string_view line, const PieceMarks& marks);
-// The same, with the place of the kind's first keyword in `keyword_at`
-// (untouched for Other), so that a field after the keyword needs no search.
+// It sets `keyword_at` to the place of the kind's first keyword (and leaves
+// it for Other), so that a field after the keyword needs no search.
 inline LineKind classify_event(std::string_view line, const PieceMarks& marks,
                                std::size_t& keyword_at);
 
@@ -144,11 +143,6 @@ inline LineKind classify_event(std::string_view line, const PieceMarks& marks,
   look(marks.low, 0);
   look(marks.high, 64);
   return best < line_classifier_detail::k_no_event ? static_cast<LineKind>(best) : LineKind::Other;
-}
-
-inline LineKind classify_event(std::string_view line, const PieceMarks& marks) {
-  std::size_t ignored = 0;
-  return classify_event(line, marks, ignored);
 }
 
 }  // namespace tavrin

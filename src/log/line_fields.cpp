@@ -36,7 +36,7 @@ double decimal_value(std::string_view number) {
 }
 
 double searched_created_or_sent(std::string_view piece, bool sent) {
-  return amount_after(piece, sent ? k_sent_marker : k_created_marker);
+  return sent ? sent_amount(piece) : created_amount(piece);
 }
 
 }  // namespace line_fields_detail

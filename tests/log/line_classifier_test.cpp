@@ -40,7 +40,8 @@ testing::AssertionResult reader_sees(std::string_view line, LineKind kind) {
   PieceMarks marks;
   while (reader.next(piece, marks)) {
     pieces.emplace_back(piece);
-    kinds.push_back(classify_event(piece, marks));
+    std::size_t keyword_at = 0;
+    kinds.push_back(classify_event(piece, marks, keyword_at));
   }
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const LineKind expected =
