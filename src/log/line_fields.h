@@ -177,10 +177,6 @@ inline bool has_byte(std::uint64_t word, char c) {
   return (zero_byte_bits(word ^ byte_copies(c)) & k_high_bits) != 0;
 }
 
-// Where the search for the " : " of a packet-received line may start: the
-// line's stamp puts a colon at column 12, which a search from the start
-// would meet first. With no colon among columns 0 to 11 and no marker at
-// column 11, none starts before 12.
 // Where a packet-received line as the relay software writes it holds the
 // " : " of its amount: "01/01/90  00:17  RX #00001 RIVER051 Packet Received
 // from     : 86268", the keyword at column 36 and the marker at 60. It is
@@ -216,6 +212,10 @@ inline std::size_t received_marker_in_place(std::string_view piece) {
   return k_received_marker_column;
 }
 
+// Where the search for the " : " of a packet-received line may start: the
+// line's stamp puts a colon at column 12, which a search from the start
+// would meet first. With no colon among columns 0 to 11 and no marker at
+// column 11, none starts before 12.
 inline std::size_t received_marker_from(std::string_view piece) {
   if (std::endian::native != std::endian::little || piece.size() < 16) return 0;
   const bool colon_before =
