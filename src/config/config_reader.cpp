@@ -9,7 +9,7 @@
 #include "base/fatal_error.h"
 #include "calendar/date_warnings.h"
 #include "config/config_warnings.h"
-#include "log/line_classifier.h"
+#include "line_kinds/line_classifier.h"
 
 namespace tavrin {
 

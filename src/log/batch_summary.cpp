@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "line_kinds/line_classifier.h"
 #include "log/event_scanner.h"
-#include "log/line_classifier.h"
 
 namespace tavrin {
 

@@ -10,8 +10,8 @@
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
 #include "dostext/piece_reader.h"
+#include "line_kinds/line_classifier.h"
 #include "log/batch_summary.h"
-#include "log/line_classifier.h"
 #include "log/ordered_work.h"
 #include "os/byte_source.h"
 

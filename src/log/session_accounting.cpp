@@ -6,7 +6,7 @@
 
 #include "base/fatal_error.h"
 #include "calendar/date_warnings.h"
-#include "log/line_classifier.h"
+#include "line_kinds/line_classifier.h"
 #include "log/log_messages.h"
 
 namespace tavrin {

@@ -1,4 +1,4 @@
-#include "log/line_classifier.h"
+#include "line_kinds/line_classifier.h"
 
 #include "dostext/kernel_form_choice.h"
 #include "dostext/piece_reader.h"
