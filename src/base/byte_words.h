@@ -1,8 +1,10 @@
 // Eight bytes of text as one 64-bit word, for the readers' tests of eight
-// bytes at a time. On a little-endian processor the first byte is the
-// word's lowest.
+// bytes at a time and for node names kept as words. The first byte is
+// always the word's lowest, so that the word arithmetic holds on any
+// processor.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,15 +12,45 @@
 
 namespace tavrin {
 
-// The eight bytes at `p` as they stand in memory.
-inline std::uint64_t load_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
+namespace byte_words_detail {
+
+// A word in memory's order turned to the first byte lowest, and back: the
+// same word on a little-endian processor.
+constexpr std::uint64_t first_lowest(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t turned = 0;
+    for (int i = 0; i < 8; ++i, word >>= 8) turned = (turned << 8) | (word & 0xFF);
+    return turned;
+  }
   return word;
 }
 
-// The first eight bytes of `text` as load_word() gives them on a
-// little-endian processor, zeros past its end.
+}  // namespace byte_words_detail
+
+// The eight bytes at `p`, the first lowest.
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return byte_words_detail::first_lowest(word);
+}
+
+// Writes the eight bytes of `word` at `p`, the lowest first: what
+// load_word() reads back.
+inline void store_word(char* p, std::uint64_t word) {
+  word = byte_words_detail::first_lowest(word);
+  std::memcpy(p, &word, sizeof word);
+}
+
+// A text of at most eight bytes (a longer one gives its first eight) as
+// load_word() would read it, zeros past its end: a node name as a word.
+inline std::uint64_t packed_text(std::string_view text) {
+  char bytes[8] = {};
+  if (!text.empty()) std::memcpy(bytes, text.data(), text.size() < 8 ? text.size() : 8);
+  return load_word(bytes);
+}
+
+// The first eight bytes of `text` as load_word() gives them, zeros past
+// its end; for words known when the program is built.
 constexpr std::uint64_t text_word(std::string_view text) {
   std::uint64_t word = 0;
   for (std::size_t i = 0; i < text.size() && i < 8; ++i)

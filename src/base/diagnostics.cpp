@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_words.h"
 #include "base/fatal_error.h"
 
 namespace tavrin {
@@ -55,7 +56,7 @@ void Diagnostics::forget_listed_names() {
 void Diagnostics::listed_name(std::int64_t line, bool include, std::string_view name) {
   ListedName listed;
   listed.length = name.size();
-  if (name.size() <= 8) std::memcpy(&listed.bytes, name.data(), name.size());
+  if (name.size() <= 8) listed.bytes = packed_text(name);
   listed.include = include;
   listed.text = name;
   listed.path = path_;

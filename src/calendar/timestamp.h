@@ -225,13 +225,11 @@ enum class StampReading : std::uint8_t { Usual, DateNoted, Unread };
 
 namespace calendar_detail {
 
-// A session line's stamp of at least 15 bytes, on a little-endian
-// processor, eight bytes at a time: the fields at columns 0, 3 and 6 from
-// the first eight, those at 10 and 13 from bytes 7 to 14. The same result
-// as read_timestamp_by_field, set in `time` where read; whether the date is
-// noted comes from the fields at hand. (The stamp goes through a
-// reference: returned in a struct with the reading, GCC packed the two
-// into one register and out again, a dozen instructions a stamp.)
+// A session line's stamp of at least 15 bytes, eight bytes at a time: the fields at columns 0, 3
+// and 6 from the first eight, those at 10 and 13 from bytes 7 to 14. The same result as
+// read_timestamp_by_field, set in `time` where read; whether the date is noted comes from the
+// fields at hand. (The stamp goes through a reference: returned in a struct with the reading, GCC
+// packed the two into one register and out again, a dozen instructions a stamp.)
 inline StampReading read_session_stamp(const char* p, Timestamp& time) {
   constexpr std::uint64_t k_zeros = 0x3030303030303030u;
   constexpr std::uint64_t k_date_bytes = 0xFFFF00FFFF00FFFFu;  // bytes 0, 1, 3, 4, 6, 7
@@ -269,8 +267,7 @@ inline StampReading read_session_stamp(const char* p, Timestamp& time) {
 // checks fold for the fixed column sets above: the log reader converts two
 // stamps per session, and a session line's takes the eight-byte way.
 inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColumns columns) {
-  if (std::endian::native == std::endian::little && columns == k_session_line_stamp &&
-      text.size() >= 15) {
+  if (columns == k_session_line_stamp && text.size() >= 15) {
     Timestamp time;
     if (calendar_detail::read_session_stamp(text.data(), time) == StampReading::Unread)
       return std::nullopt;
@@ -281,8 +278,8 @@ inline std::optional<Timestamp> read_timestamp(std::string_view text, StampColum
 
 namespace calendar_detail {
 
-// read_session_line_stamp's result, a field at a time: for a text shorter
-// than a stamp, and on a big-endian processor. Out of line.
+// read_session_line_stamp's result, a field at a time, for a text shorter
+// than a stamp. Out of line.
 StampReading read_session_stamp_by_field(std::string_view text, Timestamp& time);
 
 }  // namespace calendar_detail
@@ -294,7 +291,7 @@ StampReading read_session_stamp_by_field(std::string_view text, Timestamp& time)
 // line.
 [[gnu::always_inline]] inline StampReading read_session_line_stamp(std::string_view text,
                                                                    Timestamp& time) {
-  if (std::endian::native == std::endian::little && text.size() >= 15) {
+  if (text.size() >= 15) {
     return calendar_detail::read_session_stamp(text.data(), time);
   }
   return calendar_detail::read_session_stamp_by_field(text, time);

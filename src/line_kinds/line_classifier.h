@@ -99,24 +99,11 @@ inline bool same(const char* p, const char* text, std::size_t n) {
 // bytes are one word.
 inline int event_at(const char* p, std::size_t room) {
   static_assert(k_event_min_length >= 15);
-  if (std::endian::native == std::endian::little) {
-    const std::uint64_t head = load_word(p);
-    if (head == text_word("Session ")) {
-      if (same(p + 8, "Started", 7)) return 1;
-      if (room >= 16 && same(p + 8, "Complete", 8)) return 2;
-    } else if ((head << 8) == text_word("Packet ") << 8) {
-      if (room >= 20 && same(p + 7, "Received from", 13)) return 3;
-      if (room >= 24 && same(p + 7, "Successfully ", 13)) {
-        if (room >= 27 && same(p + 20, "Created", 7)) return 4;
-        if (same(p + 20, "Sent", 4)) return 5;
-      }
-    }
-    return k_no_event;
-  }
-  if (same(p, "Session ", 8)) {
-    if (room >= 15 && same(p + 8, "Started", 7)) return 1;
+  const std::uint64_t head = load_word(p);
+  if (head == text_word("Session ")) {
+    if (same(p + 8, "Started", 7)) return 1;
     if (room >= 16 && same(p + 8, "Complete", 8)) return 2;
-  } else if (same(p, "Packet ", 7)) {
+  } else if ((head << 8) == text_word("Packet ") << 8) {
     if (room >= 20 && same(p + 7, "Received from", 13)) return 3;
     if (room >= 24 && same(p + 7, "Successfully ", 13)) {
       if (room >= 27 && same(p + 20, "Created", 7)) return 4;

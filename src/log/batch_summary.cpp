@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/byte_words.h"
 #include "line_kinds/line_classifier.h"
 #include "log/event_scanner.h"
 
@@ -37,8 +38,9 @@ class ShareFinder {
     share = NodeShare{};
     share.name = name;
     share.length = length;
-    share.filtered =
-        !node_selected(config, std::string_view(reinterpret_cast<const char*>(&name), length));
+    char text[8];
+    store_word(text, name);
+    share.filtered = !node_selected(config, std::string_view(text, length));
     return made;
   }
 

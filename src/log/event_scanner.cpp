@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "base/byte_words.h"
 #include "log/line_fields.h"
 
 namespace tavrin {
@@ -31,18 +32,13 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
       // the stamp could not be read.
       const std::size_t kept = std::min<std::size_t>(piece.size(), time_read ? 8 : 16);
       event.name_length = static_cast<std::uint8_t>(kept);
-      if (piece.size() >= 8) {
-        std::memcpy(&event.name, piece.data(), 8);  // the usual case, of a fixed size
-      } else {
-        event.name = 0;
-        std::memcpy(&event.name, piece.data(), kept);
-      }
+      // The usual case, of a fixed size, or a piece too short for a word.
+      event.name = piece.size() >= 8 ? load_word(piece.data()) : packed_text(piece);
       if (!time_read && kept > 8) std::memcpy(event.stamp_rest, piece.data() + 8, kept - 8);
       break;
     }
     case LineKind::PacketReceivedFrom: {
-      if (std::endian::native == std::endian::little &&
-          piece.size() >= k_name_column + k_name_length) {
+      if (piece.size() >= k_name_column + k_name_length) {
         // The name's bytes straight from the field's word, the rest cleared.
         const std::uint64_t field = field_word(piece, k_name_column);
         const std::size_t length = name_run_length(field);
@@ -51,8 +47,7 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
       } else {
         const std::string_view name = node_name_from_line(piece);
         event.name_length = static_cast<std::uint8_t>(name.size());
-        event.name = 0;
-        if (!name.empty()) std::memcpy(&event.name, name.data(), name.size());
+        event.name = packed_text(name);
       }
       event.amount = received_amount(piece);
       break;

@@ -53,7 +53,7 @@ inline std::uint64_t field_word(std::string_view piece, std::size_t at) {
 // 27. Inline: the event scanner takes one from every packet-received line.
 inline std::string_view node_name_from_line(std::string_view piece) {
   if (piece.size() <= k_name_column) return {};
-  if (std::endian::native == std::endian::little && piece.size() >= k_name_column + k_name_length) {
+  if (piece.size() >= k_name_column + k_name_length) {
     return piece.substr(k_name_column, name_run_length(field_word(piece, k_name_column)));
   }
   const std::string_view field = piece.substr(k_name_column, k_name_length);
@@ -190,7 +190,7 @@ inline constexpr std::size_t k_received_marker_column =
 
 inline std::size_t received_marker_in_place(std::string_view piece) {
   constexpr std::size_t k_tail_end = k_received_keyword_column + k_received_tail.size();
-  if (std::endian::native != std::endian::little || piece.size() < k_tail_end) return 0;
+  if (piece.size() < k_tail_end) return 0;
   const char* p = piece.data();
   const char* tail = k_received_tail.data();
   const char* at = p + k_received_keyword_column;
@@ -217,7 +217,7 @@ inline std::size_t received_marker_in_place(std::string_view piece) {
 // would meet first. With no colon among columns 0 to 11 and no marker at
 // column 11, none starts before 12.
 inline std::size_t received_marker_from(std::string_view piece) {
-  if (std::endian::native != std::endian::little || piece.size() < 16) return 0;
+  if (piece.size() < 16) return 0;
   const bool colon_before =
       has_byte(load_word(piece.data()), ':') || has_byte(load_word(piece.data() + 4), ':');
   if (colon_before || marker_at(piece, 11, k_received_marker.text)) return 0;
@@ -248,7 +248,7 @@ inline double amount_at(std::string_view piece, const AmountMarker& marker, std:
   // any, one by one: fewer than eight end at a byte that is no digit, or at
   // the piece's end.
   bool run_on = true;
-  if (std::endian::native == std::endian::little && piece.size() >= 8) {
+  if (piece.size() >= 8) {
     const std::size_t n = leading_digits(chunk_at(piece, i), whole);
     i += n;
     // The usual amount: fewer than eight digits, and no point after them.
@@ -309,9 +309,8 @@ inline double created_or_sent_amount(std::string_view piece, bool sent, std::siz
   const std::size_t keyword_end =
       keyword_at + (sent ? k_sent_keyword_length : k_created_keyword_length);
   const char* p = piece.data();
-  if (std::endian::native != std::endian::little || keyword_at > k_looked_at ||
-      keyword_end < k_looked_at || keyword_end + 2 > piece.size() || p[keyword_end] != ' ' ||
-      p[keyword_end + 1] != '(') {
+  if (keyword_at > k_looked_at || keyword_end < k_looked_at || keyword_end + 2 > piece.size() ||
+      p[keyword_end] != ' ' || p[keyword_end + 1] != '(') {
     return searched_created_or_sent(piece, sent);
   }
   constexpr std::uint64_t k_parens = byte_copies('(');

@@ -13,14 +13,6 @@
 
 namespace tavrin {
 
-// A name of at most 8 bytes as one word: its bytes in the order of memory,
-// zeros after them.
-inline std::uint64_t packed_name(std::string_view name) {
-  std::uint64_t word = 0;
-  if (!name.empty()) std::memcpy(&word, name.data(), name.size() < 8 ? name.size() : 8);
-  return word;
-}
-
 class NameIndex {
  public:
   static constexpr int k_filtered_out = -1;

@@ -1,5 +1,6 @@
 #include "log/node_table.h"
 
+#include "base/byte_words.h"
 #include "base/fatal_error.h"
 #include "log/log_messages.h"
 
@@ -13,7 +14,7 @@ constexpr std::size_t k_packed_length = 8;  // the longest name a word holds
 
 int NodeTable::find(std::string_view name) const {
   if (name.size() <= k_packed_length) {
-    const int place = names_.find(packed_name(name), name.size());
+    const int place = names_.find(packed_text(name), name.size());
     return place >= 0 ? place : -1;
   }
   for (std::size_t slot = 0; slot < used_; ++slot) {
@@ -26,7 +27,7 @@ int NodeTable::add(std::string_view name) {
   const std::size_t slot = used_++;
   slots_[slot].name.assign(name);
   if (name.size() <= k_packed_length)
-    names_.set(packed_name(name), name.size(), static_cast<int>(slot));
+    names_.set(packed_text(name), name.size(), static_cast<int>(slot));
   return static_cast<int>(slot);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/byte_words.h"
 #include "base/fatal_error.h"
 #include "calendar/date_warnings.h"
 #include "line_kinds/line_classifier.h"
@@ -65,7 +66,7 @@ inline Timestamp SessionAccounting::session_time(const Event& event) {
 void SessionAccounting::unusual_stamp(const Event& event) {
   char text[16];
   const std::size_t length = event.name_length;
-  std::memcpy(text, &event.name, 8);
+  store_word(text, event.name);
   if (event.stamp == StampReading::Unread) {
     std::memcpy(text + 8, event.stamp_rest, 8);
     throw FatalError(ErrorCode::InvalidDate, line_number_,
@@ -161,7 +162,9 @@ inline int SessionAccounting::node_slot(const Event& event) {
   const int place = names.find(event.name, event.name_length);
   if (place != NameIndex::k_not_met) return place;  // a slot, or k_filtered_out
   if (diagnostics_.names_unmet()) diagnostics_.name_met(event.name, event.name_length);
-  const std::string_view name(reinterpret_cast<const char*>(&event.name), event.name_length);
+  char text[8];
+  store_word(text, event.name);
+  const std::string_view name(text, event.name_length);
   if (!node_selected(config_, name)) {
     names.set(event.name, event.name_length, NameIndex::k_filtered_out);
     return -1;
@@ -284,8 +287,9 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     const std::size_t share = summary.counted_order[k];
     const NodeShare& s = summary.shares[share];
     if (slots[share] >= static_cast<int>(table_.size())) {
-      const std::string_view name(reinterpret_cast<const char*>(&s.name), s.length);
-      find_or_add_node(table_, name, line_number_);
+      char text[8];
+      store_word(text, s.name);
+      find_or_add_node(table_, std::string_view(text, s.length), line_number_);
     }
     charge_share(s, slots[share]);
   }

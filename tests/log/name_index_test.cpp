@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "base/byte_words.h"
+
 namespace tavrin {
 namespace {
 
-std::uint64_t word(const std::string& name) { return packed_name(name); }
+std::uint64_t word(const std::string& name) { return packed_text(name); }
 
 TEST(NameIndex, NamesKeepTheirPlacesByEveryByteAndTheLength) {
   NameIndex index;
