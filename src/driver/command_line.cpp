@@ -1,6 +1,5 @@
 #include "driver/command_line.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "base/ascii.h"
@@ -8,12 +7,6 @@
 namespace tavrin {
 
 namespace {
-
-// Whether `text` is `lower_case` in any letter case.
-bool same_letters(std::string_view text, std::string_view lower_case) {
-  return std::equal(text.begin(), text.end(), lower_case.begin(), lower_case.end(),
-                    [](char c, char lower) { return to_lower(c) == lower; });
-}
 
 // The value that `name`, in any letter case, stands for in `table`; false,
 // `value` untouched, when it names none.

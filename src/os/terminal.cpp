@@ -4,18 +4,6 @@
 
 namespace tavrin {
 
-namespace {
-
-bool same_letters(std::string_view text, std::string_view lower_case) {
-  if (text.size() != lower_case.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (to_lower(text[i]) != lower_case[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool names_utf8(std::string_view locale) {
   if (const std::size_t at = locale.find('@'); at != std::string_view::npos) {
     locale = locale.substr(0, at);
