@@ -31,13 +31,11 @@ int NodeTable::add(std::string_view name) {
   return static_cast<int>(slot);
 }
 
-void NodeTable::clear_names() {
-  for (NodeRecord& record : slots_) record.name = k_empty_slot;
-  names_.clear();
-  used_ = 0;
+void reset_node_table(NodeTable& table) {
+  for (NodeRecord& record : table.slots_) record.name = k_empty_slot;
+  table.names_.clear();
+  table.used_ = 0;
 }
-
-void reset_node_table(NodeTable& table) { table.clear_names(); }
 
 int find_or_add_node(NodeTable& table, std::string_view name, std::int64_t line_number) {
   if (const int slot = table.find(name); slot >= 0) return slot;

@@ -42,12 +42,13 @@ class NodeTable {
   int find(std::string_view name) const;
   // Names the first empty slot; the caller has checked there is one.
   int add(std::string_view name);
-  void clear_names();
   // The named slots, 0 to 200: the report's node count.
   std::size_t size() const { return used_; }
 
   NameIndex& names() { return names_; }
   const NameIndex& names() const { return names_; }
+
+  friend void reset_node_table(NodeTable& table);
 
  private:
   static_assert(k_node_slots <= NameIndex::k_slot_names);
