@@ -7,7 +7,6 @@
 // from an earlier reading.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,21 +25,8 @@ namespace tavrin {
 void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagnostics,
                         std::size_t block_size = k_default_block_size);
 
-// A line that is not a key line but was almost surely meant as one: a key
-// word (in any letter case) after a byte-order mark or blanks, with blanks
-// before its '=', with a ':' or a blank for the '=' and one word after it
-// ("exclude:HARBOR", "exclude HARBOR"), or written as two words ("end
-// date="); or a word one letter off a key word
-// (a letter wrong, missing or added, or two neighbours swapped) or, with
-// an '=' or ':', two letters off or the front of a key word ("Begin =").
-// A line that does not start with such a word and such a separator is an
-// ordinary comment.
-struct MeantKey {
-  std::string_view key;  // the key it looks like, "exclude=" say
-  std::string_view written;  // the line, after a mark, up to and including its separator
-  bool after_mark = false;  // the line starts with UTF-8's byte-order mark
-};
-std::optional<MeantKey> key_meant_by(std::string_view line);
+// The text of a line without its line end and the blanks before it.
+std::string_view without_line_end(std::string_view line);
 
 // Digits with at most one point, and at least one digit: an amount that
 // reads as written.
