@@ -1,8 +1,8 @@
 #include "config/config_reader.h"
 
 #include <cmath>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 
 #include "base/ascii.h"
 #include "base/fatal_error.h"
