@@ -23,20 +23,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "calendar/timestamp.h"
 #include "config/run_config.h"
+#include "log/event.h"
+#include "log/session_rules.h"
 
 namespace tavrin {
-
-struct Event;
-
-// Why the accounting passes over the rest of a session.
-enum class SkipCause : std::uint8_t { None, OutOfRange, FilteredNode };
 
 // One node name's part of a summary. Share 0 is the node charged when the
 // summary's first event is reached, whichever that is.
 struct NodeShare {
-  std::uint64_t name = 0;  // bytes of the name, zeros after them
+  std::uint64_t name = 0;  // bytes of the name, zeros after them (packed_text)
   std::uint8_t length = 0;
   bool filtered = false;  // the include and exclude lists leave it out
   bool counted = false;  // met outside a skip (and not filtered): a node of the table
@@ -69,18 +65,11 @@ struct SummaryFigures {
   std::uint64_t created = 0;
   std::uint64_t sent = 0;
   std::uint32_t connect_seconds = 0;
-  // The state after the batch.
-  bool skipping = false;
-  SkipCause skip_cause = SkipCause::None;  // the latest skip that began, if any did
-  bool session_open = false;
+  // Where the sessions stand after the batch, played from the cursor
+  // between sessions.
+  SessionCursor cursor;
   bool session_opened = false;  // a session was opened from `from` on
-  // Whether a packet was received in the session under way, as the
-  // accounting keeps it: false at a start, true at each packet counted;
-  // `packet_known` says the batch set it at all.
-  bool packet_known = false;
-  bool packet_in_session = false;
   std::uint32_t session_start_event = 0;  // of the latest session opened
-  Timestamp session_start = 0;
   std::uint32_t current_share = 0;  // the node charged at the end
 };
 

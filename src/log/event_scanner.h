@@ -1,76 +1,19 @@
-// The events of a log: what each line of the five counted kinds holds for
-// the accounting, found piece by piece without any state of the run, and
-// handed on in batches, in the order of the log, through the ordered queue.
+// The scanning of a log: what each line of the five counted kinds holds
+// for the accounting, found piece by piece without any state of the run,
+// and handed on in batches, in the order of the log, through the ordered
+// queue.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "calendar/timestamp.h"
 #include "config/run_config.h"
 #include "dostext/piece_reader.h"
-#include "line_kinds/line_classifier.h"
-#include "log/batch_summary.h"
-#include "log/ordered_work.h"
+#include "log/event_batch.h"
 #include "os/byte_source.h"
 
 namespace tavrin {
-
-// One counted line. Time stamps are read but never judged here: a bad one
-// is an error only where the accounting reaches it, not inside a skipped
-// session.
-struct Event {
-  std::uint32_t line;  // pieces from the batch's base line to this one
-  std::uint8_t kind;  // a LineKind from SessionStarted to PacketSent
-  std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use;
-                             // session lines: bytes of the stamp's text kept
-  // SessionStarted, SessionComplete: whether `time` holds the stamp, and
-  // whether its date is one the date warnings note (check_date), found
-  // as the stamp is read, so that the accounting and the summaries pass
-  // over the usual stamp with one test of this byte.
-  StampReading stamp;
-  // PacketReceivedFrom: its bytes, zeros after them. Session lines: the
-  // first 8 bytes of the stamp's text (the date), for the operator's
-  // messages.
-  std::uint64_t name;
-  union {
-    Timestamp time;  // SessionStarted, SessionComplete with a stamp read
-    double amount;  // the three packet kinds
-    char stamp_rest[8];  // SessionStarted, SessionComplete without: bytes 8 to 15
-  };
-};
-// Batches hold 4096 of them.
-static_assert(sizeof(Event) == 24, "an event stays three words");
-
-// The events of part of a segment, in the order of the log.
-struct EventBatch {
-  // A batch is 96 KiB; a megabyte of an ordinary log holds 10000 events,
-  // two or three batches. Each batch handed in takes the queue's lock:
-  // with batches of half the size, 15 threads read a gigabyte 7 % slower
-  // (bench/README.md, "Threads: where they waited").
-  static constexpr std::size_t k_capacity = 4096;
-  std::int64_t base_line = 0;  // pieces of the segment before the events' count starts
-  std::size_t count = 0;
-  bool ends_segment = false;  // the segment's last batch
-  std::int64_t segment_pieces = 0;  // with ends_segment: the pieces of the segment
-  bool ends_text = false;  // with ends_segment: a 0x1A ended the text in it
-  // With ends_segment: the segment's last piece, where it holds an event
-  // and has no line end; else 0.
-  std::int64_t unended_piece = 0;
-  // The segment's first Session Started piece, where this batch holds it:
-  // held in place, so that a thread that scans needs no memory as it goes.
-  std::array<char, k_piece_length> first_session_text;
-  std::size_t first_session_length = 0;
-  std::int64_t first_session_piece = 0;
-  std::array<Event, k_capacity> events;
-  // Worked out by the scanning thread when several read (else unusable).
-  BatchSummary summary;
-};
-
-// The queue of every reading: a segment is a task, its batches are taken
-// in the order of the log.
-using EventQueue = OrderedBatches<EventBatch>;
 
 // One thread's scanner: reads segment after segment from one source, each
 // from where the source stands to the end of its data.

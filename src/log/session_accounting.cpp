@@ -8,59 +8,31 @@
 #include "base/fatal_error.h"
 #include "calendar/date_warnings.h"
 #include "line_kinds/line_classifier.h"
+#include "log/exact_sums.h"
 #include "log/log_messages.h"
 
 namespace tavrin {
 
-// The steps of the accounting, inline: take() runs them for every event.
+// The steps of the run's book, inline: take() runs them for every event.
 
-inline void SessionAccounting::handle(const Event& event) {
-  const auto kind = static_cast<LineKind>(event.kind);
-  if (skipping_) {
-    // The Session Complete line that ends a skip is consumed unread.
-    if (kind == LineKind::SessionComplete) skipping_ = false;
-    // A name of the include or exclude lines met in a session not
-    // counted is still a name the log holds.
-    if (kind == LineKind::PacketReceivedFrom && diagnostics_.names_unmet()) {
-      diagnostics_.name_met(event.name, event.name_length);
-    }
-    return;
-  }
-  counted_line_ = line_number_;
-  switch (kind) {
-    case LineKind::SessionStarted:
-      session_started(event);
-      break;
-    case LineKind::SessionComplete:
-      session_complete(event);
-      break;
-    case LineKind::PacketReceivedFrom:
-      packet_received(event);
-      break;
-    case LineKind::PacketCreated:
-      charge(&NodeRecord::bytes_created, &RunTotals::bytes_created, event.amount);
-      break;
-    case LineKind::PacketSent:
-      charge(&NodeRecord::bytes_sent, &RunTotals::bytes_sent, event.amount);
-      break;
-    default:
-      break;
-  }
-}
+inline void SessionAccounting::handle(const Event& event) { rules_.apply(state_, event, *this); }
 
-// Passes over everything up to and including the next Session Complete
-// line, or to the end of the file, whatever the lines in between hold.
-inline void SessionAccounting::skip_to_session_end(SkipCause cause) {
-  skipping_ = true;
-  state_.skip_cause = cause;
-  state_.ended_in_skip = SkipCause::None;  // a skip of this log is no longer the last
+inline Step SessionAccounting::in_skip(const Event& event) {
+  // A name of the include or exclude lines met in a session not counted
+  // is still a name the log holds.
+  if (event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) &&
+      diagnostics_.names_unmet()) {
+    diagnostics_.name_met(event.name, event.name_length);
+  }
+  return Step::Taken;
 }
 
 // The time stamp of a session line; a bad one ends the run, reported at
 // its line. The usual stamp, read and of a date not warned of, costs a test.
-inline Timestamp SessionAccounting::session_time(const Event& event) {
+inline bool SessionAccounting::session_time(const Event& event, Timestamp& time) {
   if (event.stamp != StampReading::Usual) unusual_stamp(event);
-  return event.time;
+  time = event.time;
+  return true;
 }
 
 void SessionAccounting::unusual_stamp(const Event& event) {
@@ -75,18 +47,14 @@ void SessionAccounting::unusual_stamp(const Event& event) {
   check_date(diagnostics_, line_number_, std::string_view(text, length));
 }
 
-inline void SessionAccounting::session_started(const Event& event) {
-  const Timestamp t = session_time(event);
-  state_.ended_in_skip = SkipCause::None;
-  if (ranged_ && !in_date_range(config_, t)) return skip_to_session_end(SkipCause::OutOfRange);
-  if (state_.session_open)
-    throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
-  state_.session_open = true;
+inline void SessionAccounting::session_opened() {
   state_.session_start_line = line_number_;
   state_.session_start_log = log_index_;
   ++totals_.sessions;
-  state_.session_start = t;
-  state_.packet_in_session = false;
+}
+
+Step SessionAccounting::second_start() {
+  throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
 }
 
 // Where the open session started, and its node, for the message of a
@@ -100,27 +68,20 @@ std::string SessionAccounting::open_session() const {
       state_.packet_in_session ? std::string_view(node.name) : std::string_view());
 }
 
-inline void SessionAccounting::session_complete(const Event& event) {
-  const Timestamp t = session_time(event);
-  if (!state_.session_open) {
-    const SkipCause skipped = state_.ended_in_skip;
-    if (skipped == SkipCause::None)
-      throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_, session_end_before_start());
-    throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
-                     end_after_uncounted_session(skipped == SkipCause::OutOfRange));
-  }
-  state_.ended_in_skip = SkipCause::None;
-  // Durations are 32-bit two's-complement sums: a completion stamped
-  // before its start lowers the connect time.
-  const auto duration =
-      static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(state_.session_start);
+Step SessionAccounting::end_before_start(SkipCause ended_in_skip) {
+  if (ended_in_skip == SkipCause::None)
+    throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_, session_end_before_start());
+  throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
+                   end_after_uncounted_session(ended_in_skip == SkipCause::OutOfRange));
+}
+
+inline void SessionAccounting::session_closed(std::uint32_t duration, bool had_packet) {
   NodeRecord& node = *current_record_;
   node.connect_seconds =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
   totals_.connect_seconds =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
-  state_.session_open = false;
-  if (!state_.packet_in_session) {
+  if (!had_packet) {
     note_session_without_packet(diagnostics_, line_number_,
                                 node.empty() ? std::string_view() : node.name);
   }
@@ -129,28 +90,25 @@ inline void SessionAccounting::session_complete(const Event& event) {
   }
 }
 
-inline void SessionAccounting::packet_received(const Event& event) {
-  const int slot = node_slot(event);
-  if (slot < 0) {
-    // Only a counted session is taken back off the count, so the session
-    // count never falls below zero.
-    if (state_.session_open) --totals_.sessions;
-    state_.session_open = false;
-    return skip_to_session_end(SkipCause::FilteredNode);
-  }
-  state_.current_node = slot;
-  current_record_ = &table_[static_cast<std::size_t>(slot)];
-  state_.packet_in_session = true;
+inline NodeChoice SessionAccounting::packet_node(const Event& event) {
+  found_slot_ = node_slot(event);
+  return found_slot_ < 0 ? NodeChoice::Filtered : NodeChoice::Counted;
+}
+
+inline Step SessionAccounting::packet_received(const Event& event) {
+  state_.current_node = found_slot_;
+  current_record_ = &table_[static_cast<std::size_t>(found_slot_)];
   NodeRecord& node = *current_record_;
   ++node.times_on;
   node.bytes_received += event.amount;
   totals_.bytes_received += event.amount;
+  return Step::Taken;
 }
 
-inline void SessionAccounting::charge(double NodeRecord::*node_field,
-                                      double RunTotals::*total_field, double amount) {
-  current_record_->*node_field += amount;
-  totals_.*total_field += amount;
+inline Step SessionAccounting::packet_charged(bool sent, const Event& event) {
+  (sent ? current_record_->bytes_sent : current_record_->bytes_created) += event.amount;
+  (sent ? totals_.bytes_sent : totals_.bytes_created) += event.amount;
+  return Step::Taken;
 }
 
 // The slot of the node a packet-received line names, found or added, or
@@ -165,7 +123,7 @@ inline int SessionAccounting::node_slot(const Event& event) {
   char text[8];
   store_word(text, event.name);
   const std::string_view name(text, event.name_length);
-  if (!node_selected(config_, name)) {
+  if (!node_selected(config(), name)) {
     names.set(event.name, event.name_length, NameIndex::k_filtered_out);
     return -1;
   }
@@ -189,29 +147,6 @@ inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i
 
 namespace {
 
-constexpr std::uint64_t k_exact_limit = std::uint64_t{1} << 53;
-
-// Whether `value` is a whole number to which `sum` adds exactly, within
-// 2^53, so that adding the sum at once gives what adding its parts one by
-// one does.
-bool adds_exactly(double value, std::uint64_t sum) {
-  if (sum == 0) return true;
-  if (!(value >= 0.0 && value <= static_cast<double>(k_exact_limit))) return false;
-  const auto whole = static_cast<std::uint64_t>(value);
-  return static_cast<double>(whole) == value && sum <= k_exact_limit - whole;
-}
-
-// Whether `value` is a whole number within 2^53.
-bool whole_within_limit(double value) {
-  return value >= 0.0 && value <= static_cast<double>(k_exact_limit) &&
-         static_cast<double>(static_cast<std::uint64_t>(value)) == value;
-}
-
-// `value` plus `sum`, where adds_exactly() holds.
-double add_whole(double value, std::uint64_t sum) {
-  return sum == 0 ? value : static_cast<double>(static_cast<std::uint64_t>(value) + sum);
-}
-
 std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
 }
@@ -220,12 +155,11 @@ std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
 
 SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
                                      SessionState& state, Diagnostics& diagnostics)
-    : config_(config),
+    : rules_(config),
       table_(table),
       totals_(totals),
       state_(state),
       diagnostics_(diagnostics),
-      ranged_(has_date_range(config)),
       current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&
@@ -239,8 +173,8 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
 
 bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base) {
   const BatchSummary& summary = batch.summary;
-  // The summary was played from no skip and no session under way.
-  if (skipping_ || state_.session_open || state_.ended_in_skip != SkipCause::None) return false;
+  // The summary was played from the cursor between sessions.
+  if (!(static_cast<const SessionCursor&>(state_) == SessionCursor{})) return false;
   // Its sums, added at once, must give what adding their parts one by one
   // gives: so every sum added so far must have been exact, and the totals
   // must stay within 2^53, which bounds every node's sums too. (The events
@@ -299,15 +233,11 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   totals_.connect_seconds = add_modulo(totals_.connect_seconds, summary.connect_seconds);
   totals_.sessions += static_cast<std::uint32_t>(summary.sessions);
 
-  skipping_ = summary.skipping;
-  if (summary.skip_cause != SkipCause::None) state_.skip_cause = summary.skip_cause;
-  state_.session_open = summary.session_open;
+  static_cast<SessionCursor&>(state_) = summary.cursor;
   if (summary.session_opened) {
-    state_.session_start = summary.session_start;
     state_.session_start_line = base + batch.events[summary.session_start_event].line;
     state_.session_start_log = log_index_;
   }
-  if (summary.packet_known) state_.packet_in_session = summary.packet_in_session;
   if (summary.current_share != 0) {
     state_.current_node = slots[summary.current_share];
     current_record_ = &table_[static_cast<std::size_t>(state_.current_node)];
@@ -333,8 +263,12 @@ bool SessionAccounting::take(const EventBatch& batch) {
   const std::size_t one_by_one = summary.usable ? summary.from : batch.count;
   std::size_t i = 0;
   for (; i < one_by_one; ++i) take_event(batch, i, base);
-  if (i < batch.count && !take_summary(batch, base)) {
-    for (; i < batch.count; ++i) take_event(batch, i, base);
+  if (i < batch.count) {
+    if (take_summary(batch, base)) {
+      ++batches_summed_;
+    } else {
+      for (; i < batch.count; ++i) take_event(batch, i, base);
+    }
   }
   // The sums stay exact as long as every amount is a whole number and the
   // totals stay within 2^53 (a summary taken has seen to both).
@@ -354,7 +288,13 @@ bool SessionAccounting::take(const EventBatch& batch) {
 }
 
 void SessionAccounting::end_of_log() {
-  if (skipping_) state_.ended_in_skip = state_.skip_cause;
+  // A skip ends with its log; the next log's first session line is judged
+  // knowing it.
+  if (state_.skipping) {
+    state_.ended_in_skip = state_.skip_cause;
+    state_.skipping = false;
+    state_.skip_cause = SkipCause::None;
+  }
   state_.events_in_log = events_;
   if (unended_line_ != 0) note_unended_last_line(diagnostics_, unended_line_);
 }

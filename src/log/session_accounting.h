@@ -1,12 +1,8 @@
 // The session accounting: the events of the run's logs, in the order of
-// each log, against the state of the run. Everything here depends on what
-// came before.
-//
-// A session is opened by a Session Started line inside the date range and
-// closed by the next Session Complete line, whose time stamp gives the
-// connect time. Connect time and the created and sent bytes go to the node
-// of the most recent accepted packet-received line, so a session that spans
-// two log files is still accounted as one.
+// each log, against the state of the run, by the session rules; the run's
+// book of them. Everything here depends on what came before. The sessions
+// are the run's, so a session that spans two log files is still accounted
+// as one.
 #pragma once
 
 #include <cstddef>
@@ -17,26 +13,19 @@
 #include "base/diagnostics.h"
 #include "calendar/timestamp.h"
 #include "config/run_config.h"
-#include "log/event_scanner.h"
+#include "log/event_batch.h"
 #include "log/node_table.h"
+#include "log/session_rules.h"
 
 namespace tavrin {
 
 // The sessions of the run: one for the whole run, never reset between log
-// files.
-struct SessionState {
-  bool session_open = false;  // a counted session has started and not completed
+// files, but for a skip, which ends with its log.
+struct SessionState : SessionCursor {
   int current_node = 0;  // slot charged with connect time and created and sent bytes
-  Timestamp session_start = 0;  // start of the open session
 
   // For the operator's warnings and messages only; nothing counted
   // depends on them.
-  bool packet_in_session = false;  // a packet was received in the open session
-  SkipCause skip_cause = SkipCause::None;  // why the latest skip began
-  // The log before ended inside a skip, and no session line of this log
-  // has been read yet: a Session Complete line now most likely ends the
-  // session skipped.
-  SkipCause ended_in_skip = SkipCause::None;
   // Where the open session started: its line, in the log `session_start_log`
   // (counted from 0 in the order of `log_paths`).
   std::int64_t session_start_line = 0;
@@ -66,9 +55,14 @@ class SessionAccounting {
   void end_of_log();
 
   // The configuration the run's batches are summed up for.
-  const RunConfig& config() const { return config_; }
+  const RunConfig& config() const { return rules_.config(); }
+
+  // The batches of this log taken by their sums, in one step each.
+  std::size_t batches_summed() const { return batches_summed_; }
 
  private:
+  friend class SessionRules;  // the steps of the run's book
+
   void handle(const Event& event);
   // Takes the events of `batch` from its summary's first on, given that
   // they start `base` lines into the log, in one step where the summary
@@ -76,30 +70,37 @@ class SessionAccounting {
   // false, with nothing changed, where they must be taken one by one.
   bool take_summary(const EventBatch& batch, std::int64_t base);
   void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
-  void skip_to_session_end(SkipCause cause);
-  Timestamp session_time(const Event& event);
+
+  // The run's book, for the session rules (session_rules.h).
+  static constexpr bool k_notes_warnings = true;
+  Step in_skip(const Event& event);
+  void counted() { counted_line_ = line_number_; }
+  bool session_time(const Event& event, Timestamp& time);
+  void session_opened();
+  [[noreturn]] Step second_start();
+  [[noreturn]] Step end_before_start(SkipCause ended_in_skip);
+  void session_closed(std::uint32_t duration, bool had_packet);
+  NodeChoice packet_node(const Event& event);
+  void session_taken_back() { --totals_.sessions; }
+  Step packet_received(const Event& event);
+  Step packet_charged(bool sent, const Event& event);
+
   // The rare stamps: one that could not be read (an error), one whose date
   // is warned of.
   [[gnu::cold]] void unusual_stamp(const Event& event);
-  void session_started(const Event& event);
   std::string open_session() const;
-  void session_complete(const Event& event);
-  void packet_received(const Event& event);
-  void charge(double NodeRecord::*node_field, double RunTotals::*total_field, double amount);
+  // The slot of the node a packet-received line names, or -1.
   int node_slot(const Event& event);
 
-  const RunConfig& config_;
+  const SessionRules rules_;
   NodeTable& table_;
   RunTotals& totals_;
   SessionState& state_;
   Diagnostics& diagnostics_;
-  // The configuration sets a date range: one test per session start
-  // where, as nearly always, it sets none.
-  const bool ranged_;
   NodeRecord* current_record_;  // the slot of state_.current_node
+  int found_slot_ = 0;  // the slot packet_node() found
   std::int64_t line_number_ = 0;  // pieces read from this file, up to the event at hand
   std::int64_t line_base_ = 0;  // pieces of the segments already taken
-  bool skipping_ = false;  // inside a session that is not counted
   bool text_ended_ = false;
   std::uint64_t events_ = 0;  // of this log
   bool first_session_taken_ = false;
@@ -113,6 +114,7 @@ class SessionAccounting {
   // The log being read, counted from 0 in the order of `log_paths`: where
   // a session that starts is noted to start. Set by each take().
   std::size_t log_index_ = 0;
+  std::size_t batches_summed_ = 0;
 };
 
 }  // namespace tavrin

@@ -154,6 +154,7 @@ struct Compared {
   std::string summed;
   std::string one_by_one;
   std::size_t usable = 0;  // batches whose summary could be taken
+  std::size_t taken = 0;  // batches whose summary the accounting took
   std::size_t batches = 0;
 };
 
@@ -178,6 +179,7 @@ Compared compare(const std::string& text, const RunConfig& config) {
   queue.set_task_count(1);
   scanner.scan(queue, 0);
   queue.finish();
+  result.taken = summed.accounting.batches_summed();
   result.summed = summed.outcome();
   result.one_by_one = one_by_one.outcome();
   return result;
@@ -234,6 +236,9 @@ TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
       EXPECT_GT(got.usable, 0u) << c.what << ", seed " << seed;
       if (c.most_usable) {
         EXPECT_GE(got.usable + 1, got.batches) << c.what << ", seed " << seed;
+        // ... and taken: a batch after a skip or a session across batches
+        // starts between sessions again.
+        EXPECT_GE(got.taken + 1, got.batches) << c.what << ", seed " << seed;
       }
     }
   }
@@ -253,6 +258,7 @@ TEST(BatchSummary, DateRangesOfOneBound) {
       const Compared got = compare(text, config);
       EXPECT_EQ(got.summed, got.one_by_one) << what << ", seed " << seed;
       EXPECT_GE(got.usable + 1, got.batches) << what << ", seed " << seed;
+      EXPECT_GE(got.taken + 1, got.batches) << what << ", seed " << seed;
       // The range leaves sessions out.
       EXPECT_NE(got.summed, compare(text, RunConfig{}).summed) << what << ", seed " << seed;
     }
