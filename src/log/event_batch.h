@@ -15,10 +15,9 @@ namespace tavrin {
 
 // The events of part of a segment, in the order of the log.
 struct EventBatch {
-  // A batch is 96 KiB; a megabyte of an ordinary log holds 10000 events,
-  // two or three batches. Each batch handed in takes the queue's lock:
-  // with batches of half the size, 15 threads read a gigabyte 7 % slower
-  // (bench/README.md, "Threads: where they waited").
+  // A megabyte of an ordinary log holds two or three batches. Each batch
+  // handed in takes the queue's lock: smaller batches read more slowly
+  // with many threads (bench/README.md, "Threads: where they waited").
   static constexpr std::size_t k_capacity = 4096;
   std::int64_t base_line = 0;  // pieces of the segment before the events' count starts
   std::size_t count = 0;

@@ -82,8 +82,8 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   check_at_ = 0;
   std::int64_t pieces_read = 0;
   try {
-    // Inlined into the piece loop: called out of it, a one-thread reading
-    // of the benchmark's 64 MiB log runs 4 % more instructions (valgrind).
+    // Inlined into the piece loop: called out of it, the loop runs more
+    // instructions (bench/README.md, "One thread: instructions per byte").
     const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
         __attribute__((always_inline)) {
       std::size_t keyword_at = 0;

@@ -47,8 +47,8 @@ class EventScanner {
   };
 
   // The scan's rare steps, kept out of its loop (the compiler's cold
-  // attribute): with them inlined there, a one-thread reading of the
-  // benchmark's 64 MiB log runs 4 % more instructions (valgrind).
+  // attribute): inlined there, they cost instructions on every piece
+  // (bench/README.md, "One thread: instructions per byte").
   //
   // Makes sure the event of piece `number` fits into the batch: its line
   // offset too, handing the batch in and starting the next where it does
