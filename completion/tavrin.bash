@@ -1,5 +1,6 @@
 # Bash completion for tavrin: the long options and their values, file
-# names, and the path glued to the c option (/cPATH, -cPATH, /CPATH, -CPATH).
+# names, and the path glued to the c option (/cPATH, -cPATH, /CPATH, -CPATH)
+# or given to --config (--config=PATH, --config PATH).
 # Installed as share/bash-completion/completions/tavrin, where
 # bash-completion finds it when the command is first completed; it needs
 # nothing of bash-completion, so it may also be sourced by itself.
@@ -47,6 +48,10 @@ _tavrin()
     elif [[ $cur == --*=* ]]; then
         option=${cur%%=*} value=${cur#*=} whole=$option=
     fi
+    if [[ $option == --config ]]; then
+        _tavrin_files "$whole" "$value"
+        return
+    fi
     if [[ -n $option ]]; then
         local values=
         case $option in
@@ -60,11 +65,17 @@ _tavrin()
         return
     fi
 
+    # The path of a --config written apart from it.
+    if [[ $prev == --config ]] && ((COMP_CWORD > 1)); then
+        _tavrin_files "" "$cur"
+        return
+    fi
+
     case $cur in
         --*)
             local name
-            for name in $(compgen -W '--help --version --format= --rules= --progress
-                                      --no-progress --' -- "$cur"); do
+            for name in $(compgen -W '--help --version --config= --format= --rules=
+                                      --progress --no-progress --strict --' -- "$cur"); do
                 COMPREPLY+=("$name")
             done
             # An option that takes a value waits for it.

@@ -65,6 +65,12 @@ void Diagnostics::listed_name(std::int64_t line, bool include, std::string_view 
   ++unmet_;
 }
 
+std::uint64_t Diagnostics::total() const {
+  std::uint64_t total = 0;
+  for (const Seen& seen : seen_) total += seen.count;
+  return total;
+}
+
 std::string Diagnostics::text() const {
   std::vector<std::size_t> kinds;
   for (std::size_t k = 0; k < k_kinds; ++k) {

@@ -12,7 +12,8 @@
 // log/log_messages.h, driver/run_warnings.h); the driver prints the
 // warnings once, at the end of the run, on standard error: one line per
 // kind that was seen, naming the first place it was seen and how many more
-// there were. Warnings change neither the report nor the exit status.
+// there were. Warnings change neither the report nor the exit status, but
+// for a run asked to stop at any (the driver's --strict).
 #pragma once
 
 #include <array>
@@ -90,6 +91,8 @@ class Diagnostics {
   std::uint64_t count(WarningKind kind) const {
     return seen_[static_cast<std::size_t>(kind)].count;
   }
+  // How many warnings were counted, of every kind.
+  std::uint64_t total() const;
   // The warnings, one line each with its line feed, in the order their
   // kinds were first seen; empty when there is none.
   std::string text() const;

@@ -33,7 +33,8 @@ enum class ErrorCode : int {
   NoArguments = 8,
   EndBeforeBegin = 9,
   DollarsTooLarge = 10,
-  InvalidOption = 11,  // ends with status 9; the driver prints its message
+  WarnedUnderStrict = 11,  // a run with warnings under --strict: no report, no message
+  InvalidOption = 12,  // ends with status 9; the driver prints its message
 };
 
 class FatalError : public std::runtime_error {

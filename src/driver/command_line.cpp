@@ -67,7 +67,15 @@ constexpr LongOption k_long_options[] = {
        settings.progress = ProgressMode::Never;
        return std::string();
      }},
+    {"strict", false,
+     [](std::string_view, RunSettings& settings, Request&) {
+       settings.strict = true;
+       return std::string();
+     }},
 };
+
+constexpr std::string_view k_config_option = "--config";
+constexpr std::string_view k_unknown_option = "unknown option; tavrin --help lists the options";
 
 // Reads the long option `text` ("--name" or "--name=value") into
 // `settings` and `request`; what is wrong with it, or nothing.
@@ -87,7 +95,7 @@ std::string read_long_option(std::string_view text, RunSettings& settings, Reque
         equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), settings,
         request);
   }
-  return "unknown option; tavrin --help lists the options";
+  return std::string(k_unknown_option);
 }
 
 bool is_invalid_option(const std::string& argument) {
@@ -120,13 +128,28 @@ CommandLine read_command_line(std::span<const std::string> arguments) {
   line.arguments.reserve(arguments.size());
   bool options_ended = false;
   bool invalid_seen = false;  // a --help or --version after it is not acted on
-  for (const std::string& argument : arguments) {
-    Argument read{&argument, ArgumentRole::Log, {}};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    Argument read{&argument, ArgumentRole::Log, {}, false, {}};
     if (options_ended) {
       if (argument == "-") read.role = ArgumentRole::StandardInput;
     } else if (argument == "--") {
       read.role = ArgumentRole::EndOfOptions;
       options_ended = true;
+    } else if (argument == k_config_option ||
+               (argument.starts_with(k_config_option) && argument[k_config_option.size()] == '=')) {
+      // As GNU options take a value: glued after '=', or the next argument
+      // whatever it holds.
+      read.role = ArgumentRole::ConfigFile;
+      if (argument.size() > k_config_option.size()) {
+        read.path = argument.substr(k_config_option.size() + 1);
+      } else if (i + 1 < arguments.size()) {
+        read.path = arguments[++i];
+      } else {
+        read.role = ArgumentRole::BadLongOption;
+        read.problem = "--config needs a value, as in --config=FILE";
+        invalid_seen = true;
+      }
     } else if (argument.starts_with("--")) {
       Request request = Request::Run;
       read.problem = read_long_option(argument, line.settings, request);
@@ -136,6 +159,7 @@ CommandLine read_command_line(std::span<const std::string> arguments) {
           line.request = request;
       } else {
         read.role = ArgumentRole::BadLongOption;
+        read.unknown = read.problem == k_unknown_option;
         invalid_seen = true;
       }
     } else if (!argument.empty() && (argument[0] == '/' || argument[0] == '-')) {

@@ -3,9 +3,10 @@
 // An argument that begins with '/' or '-' is an option, read as it always
 // was: /c (or -c, /C, -C) with a configuration file's path glued to the
 // letter, and any other letter an invalid option. The arguments that begin
-// with two dashes are the long options: the few in the table of
-// command_line.cpp are settings of the run, and any other one is an
-// invalid option too. A "--" ends the options: every argument after it is a
+// with two dashes are the long options: --config=FILE (or --config, then
+// FILE as the next argument) names a configuration file as /cFILE does,
+// the few in the table of command_line.cpp are settings of the run, and any
+// other one is an invalid option too. A "--" ends the options: every argument after it is a
 // log file whatever its first character, and "-" alone there is standard
 // input. Any other argument is a log file.
 #pragma once
@@ -31,11 +32,13 @@ struct RunSettings {
   bool rules_given = false;  // by --rules, which wins over the environment
   ProgressMode progress = ProgressMode::Auto;
   ReportFormat format = ReportFormat::Text;  // the last --format wins
+  bool strict = false;  // --strict: a run that warns prints no report
 };
 
 enum class ArgumentRole {
   Option,  // '/' or '-' and more, not "--": the c option or an invalid one
   Setting,  // a long option of the table, with a value it takes
+  ConfigFile,  // --config with its path: a c option by another name
   BadLongOption,  // "--" and more: not in the table, or a value it does not take
   EndOfOptions,  // the first "--"
   Log,  // the path of a log file
@@ -46,6 +49,8 @@ struct Argument {
   const std::string* text;  // as given
   ArgumentRole role;
   std::string problem;  // BadLongOption: what is wrong, for the diagnostic
+  bool unknown = false;  // BadLongOption: no long option has that name
+  std::string path;  // ConfigFile: the configuration file's path
 };
 
 // What the run is asked for. A --help or --version asks for its text
@@ -57,7 +62,7 @@ struct CommandLine {
   RunSettings settings;
   Request request = Request::Run;
   // How many arguments name something for the run to do: all but the
-  // settings and the "--".
+  // settings and the "--" (a --config and its path count once).
   std::size_t named = 0;
 };
 

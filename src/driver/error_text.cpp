@@ -24,6 +24,7 @@ std::string error_text(ErrorCode code, std::int64_t line_number) {
       return "The dollar value exceeds program limits.\n\n";
     case ErrorCode::WriteFailed:
     case ErrorCode::NoArguments:
+    case ErrorCode::WarnedUnderStrict:
     case ErrorCode::InvalidOption:
       break;
   }
@@ -33,6 +34,13 @@ std::string error_text(ErrorCode code, std::int64_t line_number) {
 int exit_status(ErrorCode code) {
   if (code == ErrorCode::InvalidOption) return static_cast<int>(ErrorCode::EndBeforeBegin);
   return static_cast<int>(code);
+}
+
+RunEnding strict_ending(std::uint64_t warnings) {
+  return {{},
+          "tavrin: --strict stopped the report: " + std::to_string(warnings) +
+              (warnings == 1 ? " warning\n" : " warnings\n"),
+          exit_status(ErrorCode::WarnedUnderStrict)};
 }
 
 RunEnding ending_of(const FatalError& error) {

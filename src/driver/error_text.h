@@ -26,4 +26,8 @@ struct RunEnding {
 };
 RunEnding ending_of(const FatalError& error);
 
+// The end of a run that --strict stopped at `warnings` warnings: nothing for
+// standard output, the line that says so for standard error.
+RunEnding strict_ending(std::uint64_t warnings);
+
 }  // namespace tavrin

@@ -59,6 +59,41 @@ void print_formatted_report(Sink& out, const ReportInput& input, ReportFormat fo
   }
 }
 
+// Output kept back until the run knows whether it may be shown: the pieces
+// in order, the rules still rules, handed on whole by `deliver`.
+class HeldOutput : public Sink {
+ public:
+  explicit HeldOutput(Sink& inner) : inner_(inner) {}
+  void write(std::string_view text) override { pieces_.push_back({std::string(text), false}); }
+  void write_rule(std::string_view rule) override { pieces_.push_back({std::string(rule), true}); }
+  bool flush() override { return true; }
+  void deliver() {
+    for (const Piece& piece : pieces_) {
+      if (piece.rule) {
+        inner_.write_rule(piece.text);
+      } else {
+        inner_.write(piece.text);
+      }
+    }
+    pieces_.clear();
+  }
+
+ private:
+  struct Piece {
+    std::string text;
+    bool rule;
+  };
+  Sink& inner_;
+  std::vector<Piece> pieces_;
+};
+
+// Where the messages of a report form without them go.
+class NoOutput : public Sink {
+ public:
+  void write(std::string_view) override {}
+  bool flush() override { return true; }
+};
+
 // The logs read so far, for telling a log read twice: by the file (its
 // device and number) and by the first session line.
 struct LogsSeen {
@@ -122,6 +157,9 @@ struct FileRole {
 constexpr FileRole k_config_file{
     ErrorCode::ConfigOpen, "configuration file",
     "no configuration file named: write its path right after the letter, as in /chub.cfg"};
+constexpr FileRole k_config_long_option{
+    ErrorCode::ConfigOpen, "configuration file",
+    "no configuration file named: write its path after --config=, as in --config=hub.cfg"};
 constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
                               "an empty argument names no log file"};
 
@@ -192,10 +230,22 @@ void read_standard_input(Platform& platform, RunState& state, Reader&& reader) {
   read_opened(platform, state, *file, k_standard_input, k_log_file, reader);
 }
 
-// The error of an option other than /c. An argument that names a file was
-// most likely meant as a log: the message says how to name it.
-FatalError invalid_option(Platform& platform, const std::string& argument) {
-  std::string what = "invalid option";
+bool names_something(Platform& platform, const std::string& path) {
+  return platform.files.file_exists(path) || platform.files.directory_exists(path);
+}
+
+// Whether an argument that is no option of the command line was most likely
+// meant as a path: it holds a '/' after the first character or a '.', or
+// names a file or a directory. A lone '/' is the option character alone.
+bool looks_like_path(Platform& platform, const std::string& argument) {
+  if (argument == "/") return false;
+  return argument.find('/', 1) != std::string::npos || argument.find('.') != std::string::npos ||
+         names_something(platform, argument);
+}
+
+// What tells how to name `argument` as a log: after "--", or by a path
+// from the current directory where the system can give one.
+std::string log_hint(Platform& platform, const std::string& argument) {
   std::string relative;
   if (argument[0] == '-') {
     relative = "./" + argument;
@@ -203,11 +253,23 @@ FatalError invalid_option(Platform& platform, const std::string& argument) {
     relative = platform.files.relative_path(argument);
     if (!relative.empty() && (relative[0] == '/' || relative[0] == '-')) relative = "./" + relative;
   }
-  if (platform.files.file_exists(argument)) {
+  std::string hint = "to read it as a log, name it after \"--\", as in: tavrin -- " + argument;
+  if (!relative.empty()) hint += ", or by a relative path such as " + relative;
+  return hint;
+}
+
+// The error of an option other than /c. An argument that looks like a path
+// was most likely meant as a log, and a lone '-' as standard input: the
+// message says how to name it.
+FatalError invalid_option(Platform& platform, const std::string& argument) {
+  std::string what = "invalid option";
+  if (argument == "-") {
+    what += "; for standard input write \"-- -\", as in: tavrin -- -";
     // After "--" a lone "-" is standard input, not the file of that name.
-    what += "; to read it as a log, name it after \"--\", as in: tavrin -- " +
-            (argument == "-" ? "./-" : argument);
-    if (!relative.empty() && argument != "-") what += ", or by a relative path such as " + relative;
+    if (platform.files.file_exists(argument))
+      what += ", and for the file named - write: tavrin -- ./-";
+  } else if (looks_like_path(platform, argument)) {
+    what += "; " + log_hint(platform, argument);
   } else {
     what +=
         " (the one-letter option is /c, with a configuration file's path right after the letter;"
@@ -269,7 +331,13 @@ void end_of_logs(RunState& state) {
   platform.out.write("Invalid option: " + *argument.text + "\n\n");
   print_usage(platform.out);
   if (argument.role == ArgumentRole::Option) throw invalid_option(platform, *argument.text);
-  throw FatalError(ErrorCode::InvalidOption, 0, argument.problem, *argument.text);
+  std::string what = argument.problem;
+  // Two dashes more likely begin a long option mistyped than a path, unless
+  // something of that name is there.
+  if (argument.unknown && names_something(platform, *argument.text)) {
+    what += "; " + log_hint(platform, *argument.text);
+  }
+  throw FatalError(ErrorCode::InvalidOption, 0, what, *argument.text);
 }
 
 bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
@@ -277,9 +345,10 @@ bool shows_progress(ProgressMode mode, const Surroundings& surroundings) {
          (mode == ProgressMode::Auto && surroundings.error_is_terminal);
 }
 
+// `platform.out` takes the messages of the run, `out` the report.
 int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunState& state) {
   if (line.named == 0) {
-    print_usage(out);
+    print_usage(platform.out);
     throw FatalError(ErrorCode::NoArguments, 0,
                      "no arguments: name the log files to read (and a configuration file with /c)");
   }
@@ -299,6 +368,13 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
 
   for (const Argument& argument : line.arguments) {
     if (argument.role == ArgumentRole::BadLongOption) reject_option(platform, argument);
+    if (argument.role == ArgumentRole::ConfigFile) {
+      state.config_read = true;
+      state.config_path = argument.path;
+      read_file(platform, state, state.config_path, *argument.text, k_config_long_option,
+                read_config);
+      continue;
+    }
     if (argument.role != ArgumentRole::Option) continue;
     if (!is_config_option(*argument.text)) reject_option(platform, argument);
     state.config_read = true;
@@ -406,28 +482,49 @@ int run(std::span<const std::string> arguments, Platform& platform) {
   }
 
   std::string note;
-  StyledRules out(platform.out, chosen_rules(line.settings, platform.surroundings, note));
+  StyledRules styled(platform.out, chosen_rules(line.settings, platform.surroundings, note));
+  // Under --strict nothing is shown before the run is known to have no
+  // warning: some are found only once every log is read.
+  HeldOutput held(styled);
+  Sink& out = line.settings.strict ? static_cast<Sink&>(held) : styled;
+  // Standard output of the text form holds the run's messages; that of
+  // the other forms the document or nothing, the messages being for the
+  // text alone.
+  NoOutput no_messages;
+  const bool text = line.settings.format == ReportFormat::Text;
+  Platform run_platform{text ? out : no_messages, platform.err, platform.files, platform.clock,
+                        platform.surroundings};
   RunState state;
   state.format = line.settings.format;
-  if (state.format == ReportFormat::Text) print_banner(out);
+  if (text) print_banner(out);
   int status = 0;
   std::string error_line;
   try {
-    status = run_sequence(line, platform, out, state);
+    status = run_sequence(line, run_platform, out, state);
   } catch (const FatalError& error) {
     const RunEnding ending = ending_of(error);
-    out.write(ending.out);
+    run_platform.out.write(ending.out);
     status = ending.status;
     error_line = ending.err;
   }
-  const bool written = out.flush();
+  // A run that ends in an error keeps its status and its message; only one
+  // that would have printed the report stops for its warnings.
+  const std::uint64_t warnings = state.diagnostics.total() + (note.empty() ? 0 : 1);
+  if (line.settings.strict && status == 0 && warnings != 0) {
+    const RunEnding ending = strict_ending(warnings);
+    status = ending.status;
+    error_line = ending.err;
+  } else {
+    held.deliver();
+  }
+  const bool written = styled.flush();
 
   // On a terminal the diagnostics follow the report or the message.
   Sink& err = platform.err;
   err.write(note);
   err.write(state.diagnostics.text());
   err.write(error_line);
-  if (!written && status == 0) status = write_failed(out, err, "the report");
+  if (!written && status == 0) status = write_failed(styled, err, "the report");
   err.flush();
   return status;
 }

@@ -2,11 +2,14 @@
 // report. Every configuration file is read before the first log, and any
 // fatal error ends the run with its message and no report.
 //
-// Standard output gets exactly the program's fixed texts and the report.
-// Standard error gets, at the end of the run, the warnings about the input,
-// then the line of the fatal error that ended the run or of a report that
-// could not be written, each as "tavrin: FILE:LINE: what happened"; while
-// logs are read, the line of the progress (driver/progress.h), if shown.
+// Standard output gets exactly the program's fixed texts and the report in
+// the text form, and the document or nothing in the other forms. Under
+// --strict it gets nothing at all when the run warned, which ends it with
+// status 11. Standard error gets, at the end of the run, the warnings about
+// the input, then the line of the fatal error that ended the run, of a
+// report that could not be written or of the --strict stop, each as
+// "tavrin: FILE:LINE: what happened"; while logs are read, the line of the
+// progress (driver/progress.h), if shown.
 // A --help or --version prints its text alone, without the banner.
 #pragma once
 

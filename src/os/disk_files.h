@@ -31,6 +31,12 @@ class FileOpener {
     static_cast<void>(path);
     return false;
   }
+  // Whether a directory is there at `path`. False where the system's form
+  // cannot tell.
+  virtual bool directory_exists(const std::string& path) {
+    static_cast<void>(path);
+    return false;
+  }
   // `path` written relative to the current directory, for a message that
   // tells how to name a file without a leading '/'; empty where the
   // system's form cannot tell.
@@ -47,6 +53,7 @@ class DiskFiles : public FileOpener {
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override;
   std::unique_ptr<ByteSource> open_standard_input(std::string& reason) override;
   bool file_exists(const std::string& path) override;
+  bool directory_exists(const std::string& path) override;
   std::string relative_path(const std::string& path) override;
 };
 

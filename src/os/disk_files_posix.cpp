@@ -37,6 +37,11 @@ bool DiskFiles::file_exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool DiskFiles::directory_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string DiskFiles::relative_path(const std::string& path) {
   // By the names alone: a link is not followed to where it points.
   std::error_code error;

@@ -63,6 +63,13 @@ bool DiskFiles::file_exists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool DiskFiles::directory_exists(const std::string& path) {
+  std::wstring wide;
+  if (!widen(path, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string DiskFiles::relative_path(const std::string& path) {
   std::wstring wide;
   if (!widen(path, wide)) return {};

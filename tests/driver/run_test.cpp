@@ -36,6 +36,8 @@ class FakeFiles : public FileOpener {
   std::optional<std::string> standard_input;
 
   bool file_exists(const std::string& path) override { return contents.count(path) != 0; }
+  std::set<std::string> directories;
+  bool directory_exists(const std::string& path) override { return directories.count(path) != 0; }
   // Paths as the current directory sees them; none given: the system's
   // form cannot tell.
   std::map<std::string, std::string> relative;
@@ -196,6 +198,8 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
   const std::string hint =
       ": invalid option; to read it as a log, name it after \"--\", as in: tavrin -- ";
   const std::string relative = ", or by a relative path such as ";
+  const std::string stdin_hint =
+      ": invalid option; for standard input write \"-- -\", as in: tavrin -- -";
   struct Case {
     std::vector<std::string> arguments;
     std::string shown;
@@ -204,8 +208,10 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
   };
   const Case cases[] = {
       {{"/x"}, "/x", {}, "tavrin: /x" + plain},
-      {{"-"}, "-", {}, "tavrin: -" + plain},
+      // A lone '-' was meant as standard input; a lone '/' is no path.
+      {{"-"}, "-", {}, "tavrin: -" + stdin_hint + "\n"},
       {{"/"}, "/", {}, "tavrin: /" + plain},
+      {{"-x"}, "-x", {}, "tavrin: -x" + plain},
       {{"-xc"}, "-xc", {}, "tavrin: -xc" + plain},
       {{"a.log", "/x"}, "/x", {}, "tavrin: /x" + plain},
       {{"/ca.cfg", "/q", "a.log"}, "/q", {"a.cfg"}, "tavrin: /q" + plain},
@@ -233,6 +239,27 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
        "-odd.log",
        {},
        "tavrin: -odd.log" + hint + "-odd.log" + relative + "./-odd.log\n"},
+      // What looks like a path gets the hint whether or not it is there: a
+      // '/' after the first character, a '.', a file or a directory.
+      {{"/srv/"}, "/srv/", {}, "tavrin: /srv/" + hint + "/srv/\n"},
+      {{"/var/log/gone.log"},
+       "/var/log/gone.log",
+       {},
+       "tavrin: /var/log/gone.log" + hint + "/var/log/gone.log\n"},
+      {{"-gone.log"},
+       "-gone.log",
+       {},
+       "tavrin: -gone.log" + hint + "-gone.log" + relative + "./-gone.log\n"},
+      {{"-hub"}, "-hub", {}, "tavrin: -hub" + hint + "-hub" + relative + "./-hub\n"},
+      {{"-logs"}, "-logs", {}, "tavrin: -logs" + hint + "-logs" + relative + "./-logs\n"},
+      {{"/X"}, "/X", {}, "tavrin: /X" + hint + "/X\n"},
+      // Two dashes: the hint only where something of that name is there.
+      {{"--odd.log"},
+       "--odd.log",
+       {},
+       "tavrin: --odd.log: unknown option; tavrin --help lists the options; to read it as a log, "
+       "name it after \"--\", as in: tavrin -- --odd.log, or by a relative path such as "
+       "./--odd.log\n"},
       // Two dashes: a long option that is not known, or with a value it
       // does not take, is invalid where it stands, like any other.
       {{"--x"}, "--x", {}, "tavrin: --x: unknown option; tavrin --help lists the options\n"},
@@ -286,6 +313,9 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
     files.relative["//var/spool/hub.log"] = "hub.log";
     files.relative["/var/spool/-x.log"] = "-x.log";
     files.contents["-odd.log"] = k_alpha_session;
+    files.contents["-hub"] = k_alpha_session;
+    files.contents["--odd.log"] = k_alpha_session;
+    files.directories = {"-logs", "/X", "/"};
     const Outcome got = run_with(files, c.arguments);
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(got.out, k_banner + "Invalid option: " + c.shown + "\n\n" + k_usage + k_bel);
@@ -295,6 +325,12 @@ TEST(RunTest, InvalidOptionEndsTheRunBeforeAnyLog) {
     for (const std::string& path : files.opened) EXPECT_NE(path, c.shown);
     EXPECT_EQ(got.err, c.err);
   }
+  // After "--" a lone '-' is standard input, so a file of that name is
+  // named otherwise.
+  FakeFiles dash;
+  dash.contents["-"] = k_alpha_session;
+  EXPECT_EQ(run_with(dash, {"-"}).err,
+            "tavrin: -" + stdin_hint + ", and for the file named - write: tavrin -- ./-\n");
 }
 
 TEST(RunTest, FormatOptionChoosesTheReportsForm) {
@@ -328,22 +364,65 @@ TEST(RunTest, FormatOptionChoosesTheReportsForm) {
   EXPECT_EQ(run_with(files, {"--format=text", "a.log"}).out, run_with(files, {"a.log"}).out);
 }
 
-TEST(RunTest, OtherFormsFailAsTheTextDoesWithoutTheBanner) {
+// A document, or nothing: a run that fails in another form prints nothing
+// on standard output, and ends with the status and the line on standard
+// error of the text form, which prints the messages.
+TEST(RunTest, OtherFormsFailWithNothingOnStandardOutput) {
+  std::string many_nodes = "03/01/92  14:00 Session Started\n";
+  for (int i = 0; i < 201; ++i) {
+    many_nodes += "14:01 Packet Received from N" + std::to_string(1000 + i) + " : 1\n";
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{"a.log", "two-starts.log"}, 1},
+      {{"nodes.log"}, 2},
+      {{"end-first.log"}, 3},
+      {{"bad-date.log"}, 4},
+      {{"/cdates.cfg", "a.log"}, 9},
+      {{"a.log", "/cnosuch.cfg"}, 6},
+      {{"--config=nosuch.cfg", "a.log"}, 6},
+      {{"a.log", "nosuch.log"}, 7},
+      {{}, 8},
+      {{"a.log", "/x"}, 9},
+      {{"a.log", "--x"}, 9},
+      {{"/var/log/hub.log"}, 9},
+      {{"/cbig.cfg", "a.log"}, 10},
+  };
   FakeFiles files;
   files.contents["a.log"] = k_alpha_session;
-  files.contents["bad.cfg"] = "dollars=100000\n";
-  for (const char* form : {"--format=csv", "--format=json", "--format=html"}) {
-    SCOPED_TRACE(form);
-    Outcome got = run_with(files, {form, "a.log", "nosuch.log"});
-    EXPECT_EQ(got.out, k_usage + "Error opening log file!\n\n" + k_bel);
-    EXPECT_EQ(got.status, 7);
-    EXPECT_EQ(got.err, "tavrin: nosuch.log: cannot open log file: No such file or directory\n");
-    got = run_with(files, {"/cbad.cfg", form, "a.log"});
-    EXPECT_EQ(got.out, "The dollar value exceeds program limits.\n\n" + k_bel);
-    EXPECT_EQ(got.status, 10);
-    got = run_with(files, {form, "/x", "a.log"});
-    EXPECT_EQ(got.out, "Invalid option: /x\n\n" + k_usage + k_bel);
-    EXPECT_EQ(got.status, 9);
+  files.contents["two-starts.log"] =
+      "03/02/92  09:00 Session Started\n03/02/92  10:00 Session Started\n";
+  files.contents["nodes.log"] = many_nodes;
+  files.contents["end-first.log"] = "03/01/92  14:12 Session Complete\n";
+  files.contents["bad-date.log"] = "13/45/92  14:00 Session Started\n";
+  files.contents["dates.cfg"] = "begindate=03/05/92\nenddate=03/01/92\n";
+  files.contents["big.cfg"] = "dollars=100000\n";
+  for (const Case& c : cases) {
+    const Outcome text = run_with(files, c.arguments);
+    ASSERT_EQ(text.status, c.status) << text.err;
+    ASSERT_NE(text.out, k_banner);
+    for (const char* form : {"--format=csv", "--format=json", "--format=html"}) {
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.begin(), form);
+      SCOPED_TRACE(std::string(form) + " " + text.err);
+      const Outcome got = run_with(files, arguments);
+      EXPECT_EQ(got.out, "");
+      EXPECT_EQ(got.status, c.status);
+      EXPECT_EQ(got.err, text.err);
+    }
+  }
+  // The report that could not be written: status 5 in every form.
+  for (const char* form : {"--format=text", "--format=csv", "--format=json", "--format=html"}) {
+    FailingSink out("No space left on device");
+    StringSink err;
+    Platform platform{out, err, files, fixed_time};
+    const std::vector<std::string> arguments = {"TAVRIN", form, "a.log"};
+    EXPECT_EQ(run(arguments, platform), 5) << form;
+    EXPECT_EQ(err.text(),
+              "tavrin: standard output: cannot write the report: No space left on device\n");
   }
 }
 
@@ -539,6 +618,81 @@ TEST(RunTest, WarningsAtTheEndOfTheRun) {
                             "(Session End before a Session Start)\n");
 }
 
+// Under --strict a run with warnings prints nothing on standard output and
+// ends with status 11 after them and a line of its own, in every form,
+// whether the warnings came while a file was read or after the last log; a
+// run without warnings prints what it would without --strict.
+TEST(RunTest, StrictStopsTheReportOfARunThatWarns) {
+  FakeFiles files;
+  files.contents["almost.cfg"] = "  dollars=100\n";
+  files.contents["nobody.cfg"] = "include=ALPHA\ninclude=NOBODY\ninclude=NOONE\n";
+  files.contents["a.cfg"] = "dollars=100\n";
+  files.contents["a.log"] = k_alpha_session;
+  files.contents["b.log"] = k_beta_session;
+  files.contents["open.log"] = "03/03/92  10:00 Session Started\n";
+  files.contents["empty.log"] = "";
+  files.contents["end-first.log"] = "03/01/92  14:12 Session Complete\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* rules;  // TAVRIN_RULES
+    std::uint64_t warnings;  // 0: none
+  };
+  const Case cases[] = {
+      {{"/calmost.cfg", "a.log"}, nullptr, 1},
+      {{"/cnobody.cfg", "a.log", "b.log"}, nullptr, 1},  // known after the last log
+      {{"a.log", "open.log"}, nullptr, 1},  // known after the last log
+      {{"a.log", "a.log", "empty.log"}, nullptr, 2},
+      {{"a.log"}, "box", 1},
+      {{"/ca.cfg", "a.log", "b.log"}, nullptr, 0},
+      {{"/ca.cfg", "a.log", "--", "-"}, nullptr, 0},
+  };
+  for (const char* form : {"--format=text", "--format=csv", "--format=json", "--format=html"}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.begin(), form);
+      files.standard_input = k_beta_session;
+      const Outcome plain = run_with(files, arguments, Surroundings{c.rules});
+      arguments.insert(arguments.begin() + 1, "--strict");
+      files.standard_input = k_beta_session;
+      const Outcome got = run_with(files, arguments, Surroundings{c.rules});
+      SCOPED_TRACE(std::string(form) + " " + c.arguments.front() + " " + plain.err);
+      ASSERT_EQ(plain.status, 0);
+      ASSERT_EQ(plain.err.empty(), c.warnings == 0);
+      if (c.warnings == 0) {
+        EXPECT_EQ(got.out, plain.out);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, "");
+      } else {
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.status, 11);
+        EXPECT_EQ(got.err,
+                  plain.err + "tavrin: --strict stopped the report: " + std::to_string(c.warnings) +
+                      (c.warnings == 1 ? " warning\n" : " warnings\n"));
+      }
+    }
+  }
+
+  // A run that ends in an error keeps its status and its messages.
+  const Outcome failed = run_with(files, {"/calmost.cfg", "a.log", "end-first.log"});
+  const Outcome strict = run_with(files, {"--strict", "/calmost.cfg", "a.log", "end-first.log"});
+  EXPECT_EQ(failed.status, 3);
+  EXPECT_EQ(strict.status, 3);
+  EXPECT_EQ(strict.out, failed.out);
+  EXPECT_EQ(strict.err, failed.err);
+
+  // The report kept back keeps its rules for the sink to draw, and a report
+  // that cannot be written is still status 5.
+  RuleMarkingSink marked;
+  StringSink err;
+  Platform platform{marked, err, files, fixed_time};
+  EXPECT_EQ(run(std::vector<std::string>{"TAVRIN", "--strict", "a.log"}, platform), 0);
+  EXPECT_NE(marked.text().find("[rule 75]"), std::string::npos);
+  EXPECT_EQ(marked.text().find('\xCD'), std::string::npos);
+  FailingSink full("No space left on device");
+  Platform lost{full, err, files, fixed_time};
+  EXPECT_EQ(run(std::vector<std::string>{"TAVRIN", "--strict", "a.log"}, lost), 5);
+}
+
 TEST(RunTest, ConfigAfterALogFileIsReadFirst) {
   FakeFiles files;
   files.contents["a.log"] = k_alpha_session + k_beta_session;
@@ -596,6 +750,85 @@ TEST(RunTest, DefaultConfigIsTriedOnlyWithoutAConfigOption) {
     EXPECT_EQ(got.out, k_banner + k_usage + "Error opening config file!\n\n" + k_bel);
     EXPECT_EQ(got.status, 6);
     EXPECT_EQ(got.err, "tavrin: TAVRIN.CFG: cannot read configuration file: device error\n");
+  }
+}
+
+// --config=FILE and --config FILE are /cFILE: the same files read in the
+// same order, the same report, the same errors.
+TEST(RunTest, ConfigLongOptionIsTheCOption) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> same_as;  // with /c
+  };
+  const Case cases[] = {
+      {{"--config=a.cfg", "a.log"}, {"/ca.cfg", "a.log"}},
+      {{"--config", "a.cfg", "a.log"}, {"/ca.cfg", "a.log"}},
+      {{"a.log", "--config=a.cfg", "/cb.cfg"}, {"a.log", "/ca.cfg", "/cb.cfg"}},
+      {{"/cb.cfg", "--config", "a.cfg", "b.log"}, {"/cb.cfg", "/ca.cfg", "b.log"}},
+      {{"--config=a.cfg"}, {"/ca.cfg"}},
+      // The next argument is the path whatever it holds.
+      {{"--config", "-x.cfg", "a.log"}, {"/c-x.cfg", "a.log"}},
+      {{"--config=nosuch.cfg", "a.log"}, {"/cnosuch.cfg", "a.log"}},
+      {{"--config=big.cfg", "a.log"}, {"/cbig.cfg", "a.log"}},
+      {{"--config=a.cfg", "/x", "a.log"}, {"/ca.cfg", "/x", "a.log"}},
+      {{"--config=a.cfg", "--", "--config=b.log"}, {"/ca.cfg", "--", "--config=b.log"}},
+  };
+  for (const Case& c : cases) {
+    FakeFiles files;
+    files.contents["a.cfg"] = "include=ALPHA\ndollars=10\n";
+    files.contents["b.cfg"] = "; nothing\n";
+    files.contents["-x.cfg"] = "dollars=20\n";
+    files.contents["big.cfg"] = "dollars=100000\n";
+    files.contents["TAVRIN.CFG"] = "exclude=ALPHA\n";
+    files.contents["a.log"] = k_alpha_session + k_beta_session;
+    files.contents["b.log"] = k_beta_session;
+    files.contents["--config=b.log"] = k_alpha_session;
+    FakeFiles same = files;
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const Outcome got = run_with(files, c.arguments);
+    const Outcome expected = run_with(same, c.same_as);
+    EXPECT_EQ(got.out, expected.out);
+    EXPECT_EQ(got.status, expected.status);
+    EXPECT_EQ(got.err, expected.err);
+    EXPECT_EQ(files.opened, same.opened);
+  }
+
+  // Where --config differs: it names no path, or is written otherwise.
+  const std::string config_error = k_usage + "Error opening config file!\n\n" + k_bel;
+  struct Failure {
+    std::vector<std::string> arguments;
+    std::string out;  // after the banner
+    int status;
+    std::string err;
+  };
+  const Failure failures[] = {
+      {{"--config=", "a.log"},
+       config_error,
+       6,
+       "tavrin: --config=: no configuration file named: write its path after --config=, as in "
+       "--config=hub.cfg\n"},
+      {{"a.log", "--config"},
+       "Invalid option: --config\n\n" + k_usage + k_bel,
+       9,
+       "tavrin: --config: --config needs a value, as in --config=FILE\n"},
+      {{"--Config=a.cfg", "a.log"},
+       "Invalid option: --Config=a.cfg\n\n" + k_usage + k_bel,
+       9,
+       "tavrin: --Config=a.cfg: unknown option; tavrin --help lists the options\n"},
+      {{"--configs=a.cfg", "a.log"},
+       "Invalid option: --configs=a.cfg\n\n" + k_usage + k_bel,
+       9,
+       "tavrin: --configs=a.cfg: unknown option; tavrin --help lists the options\n"},
+  };
+  for (const Failure& c : failures) {
+    FakeFiles files;
+    files.contents["a.cfg"] = "dollars=10\n";
+    files.contents["a.log"] = k_alpha_session;
+    SCOPED_TRACE(c.err);
+    const Outcome got = run_with(files, c.arguments);
+    EXPECT_EQ(got.out, k_banner + c.out);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err);
   }
 }
 

@@ -108,10 +108,10 @@ TEST(DiskFiles, DirectoryIsRefused) {
   EXPECT_EQ(reason, std::strerror(EISDIR));
 }
 
-// Whether an argument names a file, which an invalid option that does is
-// told it could be read as a log by: a file does, a directory and a missing
-// path do not.
-TEST(DiskFiles, NamesAFileButNotADirectory) {
+// Whether an argument names a file or a directory, which an invalid option
+// that does is told it could be named after "--" by; a missing path is
+// neither.
+TEST(DiskFiles, NamesAFileOrADirectory) {
   const ScratchPath file(u8"system-test-named.log");
   file.write("x\n");
   const ScratchPath directory(u8"system-test-named-dir");
@@ -120,6 +120,9 @@ TEST(DiskFiles, NamesAFileButNotADirectory) {
   EXPECT_TRUE(files.file_exists(file.name()));
   EXPECT_FALSE(files.file_exists(directory.name()));
   EXPECT_FALSE(files.file_exists("system-test-named-missing.log"));
+  EXPECT_TRUE(files.directory_exists(directory.name()));
+  EXPECT_FALSE(files.directory_exists(file.name()));
+  EXPECT_FALSE(files.directory_exists("system-test-named-missing.log"));
 }
 
 }  // namespace
