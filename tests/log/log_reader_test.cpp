@@ -876,11 +876,14 @@ TEST(PacketAmount, Table) {
   }
 }
 
+// Among them numbers of twenty digits and a point, too many for one 64-bit
+// integer (2^64 and 2^64 + 384 in all).
 TEST(PacketAmount, LongNumbersConvertLikeStrtod) {
   const char* numbers[] = {
       "123456789012345678901234567890", "9999999999999999999",
       "18446744073709551617",           "0.1234567890123456789012345678901",
       "12345678901234567890.5",         "3.14159265358979323846264338327950288",
+      "18446744073709551.616",          "18446744073709552.000",
   };
   for (const char* number : numbers) {
     EXPECT_EQ(received_amount("x : "s + number + " bytes"), std::strtod(number, nullptr)) << number;
