@@ -1281,7 +1281,9 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
 
 // Everything a reading leaves behind: the slots and totals, the reader's
 // state, the warnings and how the reading ended, with what the error says.
-std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
+// `before`: the log read before it in the run, by one thread.
+std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading,
+                    std::string_view before = {}) {
   Log log;
   log.config = config;
   Diagnostics& diagnostics = log.diagnostics;
@@ -1289,6 +1291,11 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   // Names met in counted sessions, in skipped ones and in none.
   for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"})
     diagnostics.listed_name(1, false, name);
+  if (!before.empty()) {
+    diagnostics.begin_file("before.log");
+    MemorySource earlier(before);
+    read_log(earlier, log.config, log.table, log.totals, log.state, diagnostics);
+  }
   diagnostics.begin_file("hub.log");
   std::string ended = "read to the end";
   try {
@@ -1329,17 +1336,18 @@ std::vector<std::size_t> range_sizes(std::size_t size, bool many) {
 }
 
 // Read with 2 and 3 threads, cut into ranges of every size and as a pipe
-// in blocks, `text` leaves what one thread leaves.
-void expect_every_cut_alike(std::string_view text, const RunConfig& config,
-                            const std::string& name) {
+// in blocks, `text` leaves what one thread leaves; after `before`, where
+// given, read by one thread.
+void expect_every_cut_alike(std::string_view text, const RunConfig& config, const std::string& name,
+                            std::string_view before = {}) {
   MemorySource whole(text);
-  const std::string expected = outcome(config, whole, with_threads(1));
+  const std::string expected = outcome(config, whole, with_threads(1), before);
   for (std::size_t threads : {2, 3}) {
     LogReading reading = with_threads(threads);
     for (std::size_t range : range_sizes(text.size(), threads == 2)) {
       reading.range_size = range;
       MemorySource file(text);
-      ASSERT_EQ(outcome(config, file, reading), expected)
+      ASSERT_EQ(outcome(config, file, reading, before), expected)
           << name << ", " << threads << " threads, range " << range;
     }
     for (std::size_t block : {80, 81, 1000}) {
@@ -1349,7 +1357,7 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config,
       // threads start after them.
       reading.threads_from = block == 81 ? 500 : 0;
       UnevenSource pipe(text, {chunk});  // a pipe: front to back only
-      ASSERT_EQ(outcome(config, pipe, reading), expected)
+      ASSERT_EQ(outcome(config, pipe, reading, before), expected)
           << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
     }
   }
@@ -1376,7 +1384,11 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
   ranged.begin = log_time(10, "00:00");
   const std::string long_line = std::string(150, '-') + "\n";
   std::string many_nodes;
-  for (int i = 0; i < 201; ++i) many_nodes += received("N" + std::to_string(i), "1");
+  std::string many_sessions;  // of a node each
+  for (int i = 0; i < 201; ++i) {
+    many_nodes += received("N" + std::to_string(i), "1");
+    many_sessions += started("11:00") + received("N" + std::to_string(i), "1") + complete("11:01");
+  }
   const std::string texts[] = {
       long_line + k_standard_session + long_line + started("11:00") + long_line + started("11:05"),
       k_standard_session + long_line + complete("12:00") + started("13:00"),
@@ -1384,6 +1396,8 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
           "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session +
           "01/xx/92  10:00  Session Complete\n",
       k_standard_session + many_nodes + complete("10:00"),
+      // The 201st node in a batch that is summed.
+      k_standard_session + many_sessions,
       k_standard_session + "\x1A" + complete("10:00"),
       long_line + started("10:00") + std::string(500, 'x') + "\x1A" + started("10:05"),
       // Cut off inside a counted line, inside a skipped one, and after a
@@ -1395,6 +1409,39 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
   for (const std::string& text : texts) {
     expect_every_cut_alike(text, ranged, text.substr(0, 60));
   }
+}
+
+// Where a summed batch is taken, or its sums are refused, at the edges of
+// what they can say: every cut gives what one thread gives.
+TEST(ReadLogWithThreads, SummedBatchesAtTheirLimits) {
+  RunConfig ranged;
+  ranged.begin = log_time(10, "00:00");
+  // Two amounts make a total of 2^53 - 2; four of 1 then make 2^53 one by
+  // one (2^53 + 1 rounds to 2^53), 2^53 + 2 added at once.
+  const auto past_2_53 = [](std::string (*line)(std::string_view)) {
+    const std::string half = line("4503599627370495");
+    const std::string one = line("1");
+    return started("10:00") + received("ALPHA", "5") + half + half + complete("10:10") +
+           started("10:20") + received("N7", "5") + one + one + one + one + complete("10:30") +
+           k_standard_session;
+  };
+  struct Case {
+    const char* what;
+    std::string before;  // the log read before, by one thread
+    std::string text;
+  };
+  const Case cases[] = {
+      {"created totals past 2^53", "", past_2_53(created)},
+      {"sent totals past 2^53", "", past_2_53(sent)},
+      {"a name met only in a session out of the range", "",
+       k_standard_session + started("09:00", 9) + received("N7", "3") + complete("09:10", 9) +
+           k_standard_session},
+      {"the log's first Session Started after a session from the log before",
+       started("09:00") + received("ALPHA", "250"),
+       created("100") + complete("09:12") + started("11:00") + received("N7", "5") +
+           complete("11:10") + k_standard_session},
+  };
+  for (const Case& c : cases) expect_every_cut_alike(c.text, ranged, c.what, c.before);
 }
 
 TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
