@@ -1511,14 +1511,15 @@ TEST(ReadLog, LinesCountInPiecesOfEighty) {
 // A log cut short after it was opened (rotated by copying and truncating
 // it) fails where the reading meets its new end, after every line before
 // it, at every thread count: at its start, at a range's boundary (inside a
-// line and after one), inside a range and in the last range.
+// line and after one), inside a range and in the last range, down to its
+// last byte.
 TEST(ReadLogWithThreads, AFileThatShrankFailsWhereItEnds) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += k_standard_session;  // 255 bytes a session
   const std::size_t range = 1000;
   const std::size_t line_end_at_boundary = text.find('\n', 2 * range - 60) + 1;
   for (const std::size_t held : {std::size_t{0}, range, 2 * range, line_end_at_boundary,
-                                 std::size_t{2500}, text.size() - 30}) {
+                                 std::size_t{2500}, text.size() - 30, text.size() - 1}) {
     const std::string_view bytes(text.data(), held);
     ResizedFile alone(bytes, text.size());
     const std::string expected = outcome(RunConfig{}, alone, with_threads(1));
