@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/failing_allocation.h"
 #include "base/fatal_error.h"
 #include "config/config_reader.h"
 #include "config/config_warnings.h"
@@ -1279,11 +1281,18 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
 
 // --- Several threads ---
 
+// What comes around a reading: the log read before it in the run, by one
+// thread, and an allocation of the reading thread that fails.
+struct Around {
+  std::string_view before = {};
+  std::optional<std::size_t> failing_allocation = {};  // counted from the reading's start
+  bool* failed = nullptr;  // set to whether that allocation came, and failed
+};
+
 // Everything a reading leaves behind: the slots and totals, the reader's
 // state, the warnings and how the reading ended, with what the error says.
-// `before`: the log read before it in the run, by one thread.
 std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading,
-                    std::string_view before = {}) {
+                    const Around& around = {}) {
   Log log;
   log.config = config;
   Diagnostics& diagnostics = log.diagnostics;
@@ -1291,13 +1300,14 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   // Names met in counted sessions, in skipped ones and in none.
   for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"})
     diagnostics.listed_name(1, false, name);
-  if (!before.empty()) {
+  if (!around.before.empty()) {
     diagnostics.begin_file("before.log");
-    MemorySource earlier(before);
+    MemorySource earlier(around.before);
     read_log(earlier, log.config, log.table, log.totals, log.state, diagnostics);
   }
   diagnostics.begin_file("hub.log");
   std::string ended = "read to the end";
+  if (around.failing_allocation) fail_allocation(*around.failing_allocation);
   try {
     read_log(source, log.config, log.table, log.totals, log.state, diagnostics, reading);
   } catch (const FatalError& e) {
@@ -1305,7 +1315,10 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
             std::to_string(e.line_number()) + ": " + e.what_happened();
   } catch (const ReadFailure& e) {
     ended = std::string("read failure: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    ended = "out of memory";
   }
+  if (around.failing_allocation) *around.failed = allocation_failed();
   char state[200];
   std::snprintf(state, sizeof state,
                 "open %d, current %d, start %d at line %lld, ended in skip %d, events %llu, first "
@@ -1341,13 +1354,13 @@ std::vector<std::size_t> range_sizes(std::size_t size, bool many) {
 void expect_every_cut_alike(std::string_view text, const RunConfig& config, const std::string& name,
                             std::string_view before = {}) {
   MemorySource whole(text);
-  const std::string expected = outcome(config, whole, with_threads(1), before);
+  const std::string expected = outcome(config, whole, with_threads(1), {.before = before});
   for (std::size_t threads : {2, 3}) {
     LogReading reading = with_threads(threads);
     for (std::size_t range : range_sizes(text.size(), threads == 2)) {
       reading.range_size = range;
       MemorySource file(text);
-      ASSERT_EQ(outcome(config, file, reading, before), expected)
+      ASSERT_EQ(outcome(config, file, reading, {.before = before}), expected)
           << name << ", " << threads << " threads, range " << range;
     }
     for (std::size_t block : {80, 81, 1000}) {
@@ -1357,7 +1370,7 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config, cons
       // threads start after them.
       reading.threads_from = block == 81 ? 500 : 0;
       UnevenSource pipe(text, {chunk});  // a pipe: front to back only
-      ASSERT_EQ(outcome(config, pipe, reading, before), expected)
+      ASSERT_EQ(outcome(config, pipe, reading, {.before = before}), expected)
           << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
     }
   }
@@ -1442,6 +1455,40 @@ TEST(ReadLogWithThreads, SummedBatchesAtTheirLimits) {
            complete("11:10") + k_standard_session},
   };
   for (const Case& c : cases) expect_every_cut_alike(c.text, ranged, c.what, c.before);
+}
+
+// Memory that runs out for one allocation of the thread that starts a
+// reading by several threads, wherever it comes, takes threads away, down
+// to that one alone, and never the reading: the queue for all the threads
+// among them, then made for that thread alone. Only the first, the room
+// for the log's first session line made before the reading, which one
+// thread needs as well, ends the reading.
+TEST(ReadLogWithThreads, AnAllocationThatFailsOnlyTakesThreadsAway) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;
+  MemorySource whole(text);
+  const std::string expected = outcome(RunConfig{}, whole, with_threads(1));
+  for (const bool pipe : {false, true}) {
+    LogReading reading = with_threads(4);
+    reading.range_size = 1000;
+    reading.stream_block = 1000;
+    auto failing = [&](std::size_t index, bool& failed) {
+      MemorySource file(text);
+      UnevenSource stream(text, {static_cast<std::size_t>(-1)});
+      ByteSource& source = pipe ? static_cast<ByteSource&>(stream) : file;
+      return outcome(RunConfig{}, source, reading,
+                     {.failing_allocation = index, .failed = &failed});
+    };
+    bool failed = false;
+    const std::string first = failing(0, failed);
+    EXPECT_EQ(first.substr(first.rfind('\n') + 1), "out of memory");
+    std::size_t index = 1;
+    for (; failed; ++index) {
+      ASSERT_EQ(failing(index, failed), expected)
+          << "allocation " << index << (pipe ? " of a pipe" : "");
+    }
+    EXPECT_GT(index, 10u) << (pipe ? "pipe" : "file");
+  }
 }
 
 TEST(ReadLogWithThreads, AFailingReadComesWhereOneThreadMeetsIt) {
