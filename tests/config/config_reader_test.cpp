@@ -210,6 +210,7 @@ TEST(ReadConfiguration, ValuesLongerThanWhatIsRead) {
       // A remark after a blank, blanks, a DOS end: nothing cut.
       {"enddate=03/31/92 end of the month\n", ""},
       {"include=ALPHA    and more\n", ""},
+      {"include=ABCDEFG XYZ\n", ""},  // the eighth character a blank
       {"dollars=1234.567   \r\n", ""},
       {"exclude=HARBOR12\x1A", ""},
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,7 +12,9 @@
 
 #include "base/fatal_error.h"
 #include "dostext/piece_reader.h"
+#include "log/parallel_reading.h"
 #include "os/output.h"
+#include "os/scratch_path.h"
 
 namespace tavrin {
 namespace {
@@ -109,7 +112,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_with(FakeFiles& files, std::vector<std::string> arguments,
+Outcome run_with(FileOpener& files, std::vector<std::string> arguments,
                  Surroundings surroundings = {}) {
   arguments.insert(arguments.begin(), "TAVRIN");
   StringSink out;
@@ -507,6 +510,52 @@ TEST(RunTest, FilesThatCannotBeOpenedOrRead) {
     EXPECT_EQ(got.out, k_banner + k_usage + c.text + k_bel);
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(got.err, c.err);
+  }
+}
+
+// The system's files, where a file is cut by its last byte on disk right
+// after it is opened: the size it had when opened is one byte more than it
+// holds, as for a log truncated while it is read.
+class CutAfterOpening : public FileOpener {
+ public:
+  std::error_code failure;  // why a file could not be cut, where one could not
+
+  std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override {
+    std::unique_ptr<ByteSource> source = files_.open(path, reason);
+    if (source != nullptr) {
+      const std::uintmax_t size = std::filesystem::file_size(path, failure);
+      if (!failure) std::filesystem::resize_file(path, size - 1, failure);
+    }
+    return source;
+  }
+
+ private:
+  DiskFiles files_;
+};
+
+// Whether one thread reads the log in one pass or two read it in segments,
+// its end a byte before the size it had when opened fails the run.
+TEST(RunTest, ALogAByteShortOfItsSizeWhenOpenedCannotBeRead) {
+  for (const std::size_t threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::string text = k_alpha_session;
+    // Two threads read a log from this size on.
+    if (threads > 1)
+      while (text.size() < k_default_threads_from) text += text;
+    const ScratchPath file(u8"run-test-cut.log");
+    file.write(text);
+    CutAfterOpening files;
+    const Outcome got = run_with(files, {file.name()}, Surroundings{.threads = threads});
+    if (files.failure) {
+      GTEST_SKIP() << "a file that is open cannot be cut here: " << files.failure.message();
+    }
+    EXPECT_EQ(got.out, k_banner + k_usage + "Error opening log file!\n\n" + k_bel);
+    EXPECT_EQ(got.status, 7);
+    EXPECT_EQ(got.err,
+              "tavrin: run-test-cut.log: cannot read log file: the file shrank while it "
+              "was read: it held " +
+                  std::to_string(text.size()) + " bytes when opened and ended after " +
+                  std::to_string(text.size() - 1) + "\n");
   }
 }
 

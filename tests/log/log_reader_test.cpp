@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/failing_allocation.h"
 #include "base/fatal_error.h"
 #include "config/config_reader.h"
 #include "config/config_warnings.h"
@@ -876,11 +878,14 @@ TEST(PacketAmount, Table) {
   }
 }
 
+// Among them numbers of twenty digits and a point, too many for one 64-bit
+// integer (2^64 and 2^64 + 384 in all).
 TEST(PacketAmount, LongNumbersConvertLikeStrtod) {
   const char* numbers[] = {
       "123456789012345678901234567890", "9999999999999999999",
       "18446744073709551617",           "0.1234567890123456789012345678901",
       "12345678901234567890.5",         "3.14159265358979323846264338327950288",
+      "18446744073709551.616",          "18446744073709552.000",
   };
   for (const char* number : numbers) {
     EXPECT_EQ(received_amount("x : "s + number + " bytes"), std::strtod(number, nullptr)) << number;
@@ -1276,9 +1281,18 @@ TEST(ReadLog, BlockSizeAndShortReadsDoNotChangeAnyTally) {
 
 // --- Several threads ---
 
+// What comes around a reading: the log read before it in the run, by one
+// thread, and an allocation of the reading thread that fails.
+struct Around {
+  std::string_view before = {};
+  std::optional<std::size_t> failing_allocation = {};  // counted from the reading's start
+  bool* failed = nullptr;  // set to whether that allocation came, and failed
+};
+
 // Everything a reading leaves behind: the slots and totals, the reader's
 // state, the warnings and how the reading ended, with what the error says.
-std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading) {
+std::string outcome(const RunConfig& config, ByteSource& source, const LogReading& reading,
+                    const Around& around = {}) {
   Log log;
   log.config = config;
   Diagnostics& diagnostics = log.diagnostics;
@@ -1286,8 +1300,14 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   // Names met in counted sessions, in skipped ones and in none.
   for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"})
     diagnostics.listed_name(1, false, name);
+  if (!around.before.empty()) {
+    diagnostics.begin_file("before.log");
+    MemorySource earlier(around.before);
+    read_log(earlier, log.config, log.table, log.totals, log.state, diagnostics);
+  }
   diagnostics.begin_file("hub.log");
   std::string ended = "read to the end";
+  if (around.failing_allocation) fail_allocation(*around.failing_allocation);
   try {
     read_log(source, log.config, log.table, log.totals, log.state, diagnostics, reading);
   } catch (const FatalError& e) {
@@ -1295,7 +1315,10 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
             std::to_string(e.line_number()) + ": " + e.what_happened();
   } catch (const ReadFailure& e) {
     ended = std::string("read failure: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    ended = "out of memory";
   }
+  if (around.failing_allocation) *around.failed = allocation_failed();
   char state[200];
   std::snprintf(state, sizeof state,
                 "open %d, current %d, start %d at line %lld, ended in skip %d, events %llu, first "
@@ -1326,17 +1349,18 @@ std::vector<std::size_t> range_sizes(std::size_t size, bool many) {
 }
 
 // Read with 2 and 3 threads, cut into ranges of every size and as a pipe
-// in blocks, `text` leaves what one thread leaves.
-void expect_every_cut_alike(std::string_view text, const RunConfig& config,
-                            const std::string& name) {
+// in blocks, `text` leaves what one thread leaves; after `before`, where
+// given, read by one thread.
+void expect_every_cut_alike(std::string_view text, const RunConfig& config, const std::string& name,
+                            std::string_view before = {}) {
   MemorySource whole(text);
-  const std::string expected = outcome(config, whole, with_threads(1));
+  const std::string expected = outcome(config, whole, with_threads(1), {.before = before});
   for (std::size_t threads : {2, 3}) {
     LogReading reading = with_threads(threads);
     for (std::size_t range : range_sizes(text.size(), threads == 2)) {
       reading.range_size = range;
       MemorySource file(text);
-      ASSERT_EQ(outcome(config, file, reading), expected)
+      ASSERT_EQ(outcome(config, file, reading, {.before = before}), expected)
           << name << ", " << threads << " threads, range " << range;
     }
     for (std::size_t block : {80, 81, 1000}) {
@@ -1346,7 +1370,7 @@ void expect_every_cut_alike(std::string_view text, const RunConfig& config,
       // threads start after them.
       reading.threads_from = block == 81 ? 500 : 0;
       UnevenSource pipe(text, {chunk});  // a pipe: front to back only
-      ASSERT_EQ(outcome(config, pipe, reading), expected)
+      ASSERT_EQ(outcome(config, pipe, reading, {.before = before}), expected)
           << name << ", " << threads << " threads, pipe block " << block << ", chunk " << chunk;
     }
   }
@@ -1373,7 +1397,11 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
   ranged.begin = log_time(10, "00:00");
   const std::string long_line = std::string(150, '-') + "\n";
   std::string many_nodes;
-  for (int i = 0; i < 201; ++i) many_nodes += received("N" + std::to_string(i), "1");
+  std::string many_sessions;  // of a node each
+  for (int i = 0; i < 201; ++i) {
+    many_nodes += received("N" + std::to_string(i), "1");
+    many_sessions += started("11:00") + received("N" + std::to_string(i), "1") + complete("11:01");
+  }
   const std::string texts[] = {
       long_line + k_standard_session + long_line + started("11:00") + long_line + started("11:05"),
       k_standard_session + long_line + complete("12:00") + started("13:00"),
@@ -1381,6 +1409,8 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
           "xx/xx/xx  xx:xx  Session Complete\n" + k_standard_session +
           "01/xx/92  10:00  Session Complete\n",
       k_standard_session + many_nodes + complete("10:00"),
+      // The 201st node in a batch that is summed.
+      k_standard_session + many_sessions,
       k_standard_session + "\x1A" + complete("10:00"),
       long_line + started("10:00") + std::string(500, 'x') + "\x1A" + started("10:05"),
       // Cut off inside a counted line, inside a skipped one, and after a
@@ -1391,6 +1421,73 @@ TEST(ReadLogWithThreads, TheFirstErrorWins) {
   };
   for (const std::string& text : texts) {
     expect_every_cut_alike(text, ranged, text.substr(0, 60));
+  }
+}
+
+// Where a summed batch is taken, or its sums are refused, at the edges of
+// what they can say: every cut gives what one thread gives.
+TEST(ReadLogWithThreads, SummedBatchesAtTheirLimits) {
+  RunConfig ranged;
+  ranged.begin = log_time(10, "00:00");
+  // Two amounts make a total of 2^53 - 2; four of 1 then make 2^53 one by
+  // one (2^53 + 1 rounds to 2^53), 2^53 + 2 added at once.
+  const auto past_2_53 = [](std::string (*line)(std::string_view)) {
+    const std::string half = line("4503599627370495");
+    const std::string one = line("1");
+    return started("10:00") + received("ALPHA", "5") + half + half + complete("10:10") +
+           started("10:20") + received("N7", "5") + one + one + one + one + complete("10:30") +
+           k_standard_session;
+  };
+  struct Case {
+    const char* what;
+    std::string before;  // the log read before, by one thread
+    std::string text;
+  };
+  const Case cases[] = {
+      {"created totals past 2^53", "", past_2_53(created)},
+      {"sent totals past 2^53", "", past_2_53(sent)},
+      {"a name met only in a session out of the range", "",
+       k_standard_session + started("09:00", 9) + received("N7", "3") + complete("09:10", 9) +
+           k_standard_session},
+      {"the log's first Session Started after a session from the log before",
+       started("09:00") + received("ALPHA", "250"),
+       created("100") + complete("09:12") + started("11:00") + received("N7", "5") +
+           complete("11:10") + k_standard_session},
+  };
+  for (const Case& c : cases) expect_every_cut_alike(c.text, ranged, c.what, c.before);
+}
+
+// Memory that runs out for one allocation of the thread that starts a
+// reading by several threads, wherever it comes, takes threads away, down
+// to that one alone, and never the reading: the queue for all the threads
+// among them, then made for that thread alone. Only the first, the room
+// for the log's first session line made before the reading, which one
+// thread needs as well, ends the reading.
+TEST(ReadLogWithThreads, AnAllocationThatFailsOnlyTakesThreadsAway) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += k_standard_session;
+  MemorySource whole(text);
+  const std::string expected = outcome(RunConfig{}, whole, with_threads(1));
+  for (const bool pipe : {false, true}) {
+    LogReading reading = with_threads(4);
+    reading.range_size = 1000;
+    reading.stream_block = 1000;
+    auto failing = [&](std::size_t index, bool& failed) {
+      MemorySource file(text);
+      UnevenSource stream(text, {static_cast<std::size_t>(-1)});
+      ByteSource& source = pipe ? static_cast<ByteSource&>(stream) : file;
+      return outcome(RunConfig{}, source, reading,
+                     {.failing_allocation = index, .failed = &failed});
+    };
+    bool failed = false;
+    const std::string first = failing(0, failed);
+    EXPECT_EQ(first.substr(first.rfind('\n') + 1), "out of memory");
+    std::size_t index = 1;
+    for (; failed; ++index) {
+      ASSERT_EQ(failing(index, failed), expected)
+          << "allocation " << index << (pipe ? " of a pipe" : "");
+    }
+    EXPECT_GT(index, 10u) << (pipe ? "pipe" : "file");
   }
 }
 
@@ -1461,14 +1558,15 @@ TEST(ReadLog, LinesCountInPiecesOfEighty) {
 // A log cut short after it was opened (rotated by copying and truncating
 // it) fails where the reading meets its new end, after every line before
 // it, at every thread count: at its start, at a range's boundary (inside a
-// line and after one), inside a range and in the last range.
+// line and after one), inside a range and in the last range, down to its
+// last byte.
 TEST(ReadLogWithThreads, AFileThatShrankFailsWhereItEnds) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += k_standard_session;  // 255 bytes a session
   const std::size_t range = 1000;
   const std::size_t line_end_at_boundary = text.find('\n', 2 * range - 60) + 1;
   for (const std::size_t held : {std::size_t{0}, range, 2 * range, line_end_at_boundary,
-                                 std::size_t{2500}, text.size() - 30}) {
+                                 std::size_t{2500}, text.size() - 30, text.size() - 1}) {
     const std::string_view bytes(text.data(), held);
     ResizedFile alone(bytes, text.size());
     const std::string expected = outcome(RunConfig{}, alone, with_threads(1));

@@ -5,16 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "os/scratch_path.h"
 
 namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A name as the program receives it from the command line: UTF-8.
-std::string utf8(const char8_t* name) { return reinterpret_cast<const char*>(name); }
 
 std::string read_all(ByteSource& source) {
   std::string bytes;
@@ -22,29 +20,6 @@ std::string read_all(ByteSource& source) {
   while (const std::size_t n = source.read(buffer, sizeof buffer)) bytes.append(buffer, n);
   return bytes;
 }
-
-// A scratch file in the current directory, removed again at the end.
-class ScratchPath {
- public:
-  explicit ScratchPath(const char8_t* name) : path_(name), name_(utf8(name)) {}
-  ~ScratchPath() {
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-  }
-  ScratchPath(const ScratchPath&) = delete;
-  ScratchPath& operator=(const ScratchPath&) = delete;
-
-  void write(const std::string& bytes) const {
-    std::ofstream(path_, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  const fs::path& path() const { return path_; }
-  const std::string& name() const { return name_; }
-
- private:
-  fs::path path_;
-  std::string name_;
-};
 
 // Every byte arrives as it is in the file: line ends, the DOS end-of-file
 // byte and bytes above 0x7F are the piece reader's business, not the

@@ -32,6 +32,20 @@ TEST(CsvReport, EmptyRunAndNoDollars) {
   EXPECT_EQ(csv(run), k_header + "hub,,0,0,0,,0,0,0,0,0,0,0,0\r\n");
 }
 
+// An amount of 0 given is written as 0 in every row; none given leaves
+// the column empty.
+TEST(CsvReport, DollarsOfZeroAreAnAmount) {
+  SmallRun run = SmallRun::two_nodes();
+  run.config.dollars = 0.0;
+  EXPECT_EQ(csv(run),
+            k_header +
+                "hub,,15,2,3784,0,900,40,10,50,950,94.73684210526315,5.263157894736842,100\r\n"
+                "node,ALPHA,12,,3725,0,600,40,10,50,650,63.1578947368421,"
+                "5.263157894736842,68.42105263157895\r\n"
+                "node,BETA42,3,,59,0,300,0,0,0,300,31.57894736842105,0,"
+                "31.57894736842105\r\n");
+}
+
 TEST(CsvReport, RawFiguresUngroupedAndUnrounded) {
   SmallRun run;
   NodeRecord& big = run.add("BIG");
