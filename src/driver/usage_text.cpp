@@ -29,14 +29,16 @@ void print_help(Sink& out) {
       "                     TAVRIN.CFG is read when the current directory has one\n"
       "  --               every argument after it is a log file, whatever its first\n"
       "                     character; - alone there is standard input\n"
-      "  --format=FORM    the report as text (the default), csv, json or html\n"
+      "  --format=FORM    the report as text (the default), csv, json or html; csv\n"
+      "                     and json give each node whole cents that add up to the\n"
+      "                     dollar amount exactly (largest remainder)\n"
       "  --rules=STYLE    the text report's rules: auto (the default: box characters\n"
       "                     on a terminal that shows them), cp437, utf-8 or ascii\n"
       "  --progress       show how far the reading has come on standard error, even\n"
       "                     when it is not a terminal\n"
       "  --no-progress    never show it\n"
       "  --help           print this help and exit\n"
-      "  --version        print the version and licence and exit\n"
+      "  --version        print the version, the licence and its file, and exit\n"
       "\n"
       "Before --, any other argument that begins with / or - is an invalid option.\n"
       "\n"
@@ -74,7 +76,9 @@ void print_version(Sink& out) {
       "\n"
       "Copyright (c) 2026 The TAVRIN developers\n"
       "MIT License: free to use, change and pass on, with NO WARRANTY; the whole\n"
-      "text is in the copyright file (/usr/share/doc/tavrin/copyright on Debian).\n");
+      "text is in ");
+  out.write(k_copyright_file);
+  out.write(".\n");
 }
 
 }  // namespace tavrin
