@@ -302,9 +302,10 @@ TEST(RunTest, FormatOptionChoosesTheReportsForm) {
   files.contents["a.log"] = k_alpha_session;
   const std::string csv =
       "record,node,times_on,nodes,connect_seconds,dollars,bytes_received,bytes_sent,"
-      "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total\r\n"
-      "hub,,1,1,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100\r\n"
-      "node,ALPHA,1,,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100\r\n";
+      "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total,"
+      "cents\r\n"
+      "hub,,1,1,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100,\r\n"
+      "node,ALPHA,1,,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100,\r\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string starts;  // the document's first bytes; the banner for text
