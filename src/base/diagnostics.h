@@ -12,7 +12,8 @@
 // log/log_messages.h, driver/run_warnings.h); the driver prints the
 // warnings once, at the end of the run, on standard error: one line per
 // kind that was seen, naming the first place it was seen and how many more
-// there were. Warnings change neither the report nor the exit status.
+// there were; the places in a configuration file are each named, up to ten.
+// Warnings change neither the report nor the exit status.
 #pragma once
 
 #include <array>
@@ -43,7 +44,11 @@ enum class WarningKind : std::size_t {
 class Diagnostics {
  public:
   // The file that the line numbers of the warnings that follow count in.
-  void begin_file(std::string_view path);
+  // With `name_each_place` (a configuration file, a few lines long), a
+  // warning names every place of its kind, up to k_places_named, instead
+  // of only counting those after the first.
+  void begin_file(std::string_view path, bool name_each_place = false);
+  static constexpr std::size_t k_places_named = 10;
   const std::string& file() const { return path_; }
 
   // Counts a warning of `kind` at `line` of the file being read (0: the
@@ -57,7 +62,11 @@ class Diagnostics {
   template <typename Message>
   void note_at(WarningKind kind, std::string_view path, std::int64_t line, Message&& message) {
     Seen& seen = seen_[static_cast<std::size_t>(kind)];
-    if (seen.count++ == 0) first_of_kind(seen, path, line, message());
+    if (seen.count++ == 0) {
+      first_of_kind(seen, path, line, message());
+    } else if (name_each_place_) {
+      another_place(seen, path, line);
+    }
   }
 
   // The names of the include and exclude lines, to find out which no log
@@ -101,14 +110,18 @@ class Diagnostics {
     std::string path;
     std::int64_t line = 0;
     std::string message;
+    // The places after the first that are named, up to k_places_named in all.
+    std::vector<std::string> more;
   };
 
   void first_of_kind(Seen& seen, std::string_view path, std::int64_t line, std::string message);
+  void another_place(Seen& seen, std::string_view path, std::int64_t line);
 
   static constexpr std::size_t k_kinds = static_cast<std::size_t>(WarningKind::ListedNameUnmet) + 1;
   std::array<Seen, k_kinds> seen_{};
   std::uint64_t kinds_seen_ = 0;
   std::string path_;
+  bool name_each_place_ = false;
   std::vector<ListedName> listed_;
   std::size_t unmet_ = 0;  // listed names not met
 };

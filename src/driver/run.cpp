@@ -117,13 +117,14 @@ struct FileRole {
   ErrorCode failure;
   std::string_view name;
   std::string_view empty_path_message;  // what happened, when the argument names no path
+  bool name_each_place;  // its warnings name each line (Diagnostics::begin_file)
 };
 
 constexpr FileRole k_config_file{
     ErrorCode::ConfigOpen, "configuration file",
-    "no configuration file named: write its path right after the letter, as in /chub.cfg"};
-constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
-                              "an empty argument names no log file"};
+    "no configuration file named: write its path right after the letter, as in /chub.cfg", true};
+constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file",
+                              false};
 
 // The errors of the files the run reads, all made here. A file that cannot
 // be opened, or fails part way through its reading, ends the run after the
@@ -153,7 +154,7 @@ constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
 template <typename Reader>
 void read_opened(Platform& platform, RunState& state, ByteSource& file, const std::string& path,
                  const FileRole& role, Reader&& reader) {
-  state.diagnostics.begin_file(path);
+  state.diagnostics.begin_file(path, role.name_each_place);
   try {
     reader(file);
   } catch (const ReadFailure& failure) {
