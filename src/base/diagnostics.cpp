@@ -17,6 +17,7 @@ std::string_view counted_as(WarningKind kind, bool one) {
     case WarningKind::ValueCut:
     case WarningKind::DollarsNotPlain:
     case WarningKind::UnendedLastLine:
+    case WarningKind::NodeNameCut:
       return one ? "line" : "lines";
     case WarningKind::YearBefore1970:
     case WarningKind::DateNotInCalendar:
@@ -28,7 +29,13 @@ std::string_view counted_as(WarningKind kind, bool one) {
     case WarningKind::LogWithoutEvents:
     case WarningKind::SameFileTwice:
     case WarningKind::SameFirstSessionLine:
+    case WarningKind::LogsOutOfOrder:
       return one ? "log" : "logs";
+    // Noted once in a run.
+    case WarningKind::DefaultConfigInOtherCase:
+    case WarningKind::DollarsOverNoBytes:
+    case WarningKind::NoSessionCounted:
+      return one ? "file" : "files";
     case WarningKind::ListedNameUnmet:
       return one ? "name" : "names";
   }

@@ -4,8 +4,11 @@
 // amount that is not a plain number, a year before 1970, a date that is not
 // in the calendar, a session without a packet, a negative connect time; a
 // log with nothing counted in it, a log cut off inside a counted line, a
-// session still open when the last log ends, a log read twice, and names of
-// the include and exclude lines that no log held.
+// session still open when the last log ends, a log read twice, logs given
+// out of order, a node name longer than what is read of it; a default
+// configuration in other letters than the one looked for, a dollar amount
+// shared over no bytes, settings that leave no session counted, and names
+// of the include and exclude lines that no log held.
 //
 // The readers and the driver note what they find here as they go, each in
 // its own words (calendar/date_warnings.h, config/config_warnings.h,
@@ -38,6 +41,11 @@ enum class WarningKind : std::size_t {
   SessionOpenAtEnd,
   SameFileTwice,
   SameFirstSessionLine,
+  LogsOutOfOrder,
+  NodeNameCut,
+  DefaultConfigInOtherCase,
+  DollarsOverNoBytes,
+  NoSessionCounted,
   ListedNameUnmet,  // the last: the count of kinds follows from it
 };
 
@@ -57,6 +65,13 @@ class Diagnostics {
   template <typename Message>
   void note(WarningKind kind, std::int64_t line, Message&& message) {
     note_at(kind, path_, line, message);
+  }
+  // `times` warnings of `kind` at once, the first at `line`.
+  template <typename Message>
+  void note_times(WarningKind kind, std::int64_t line, std::uint64_t times, Message&& message) {
+    Seen& seen = seen_[static_cast<std::size_t>(kind)];
+    if (seen.count == 0) first_of_kind(seen, path_, line, message());
+    seen.count += times;
   }
   // The same, at `line` of the file `path`.
   template <typename Message>
@@ -95,6 +110,23 @@ class Diagnostics {
       }
     }
   }
+
+  // Where the settings of the configuration were read, for the warnings
+  // about what they did to the run: the last dollars= line, the last
+  // begindate= or enddate= line, the first include= or exclude= line of
+  // the last reading that has one. An empty path: none was read.
+  struct Place {
+    std::string path;
+    std::int64_t line = 0;
+  };
+  struct SettingPlaces {
+    Place dollars;
+    Place range;
+    Place list;
+  };
+  SettingPlaces settings;
+  // The place `line` of the file being read.
+  Place here(std::int64_t line) const { return Place{path_, line}; }
 
   std::uint64_t count(WarningKind kind) const {
     return seen_[static_cast<std::size_t>(kind)].count;

@@ -114,6 +114,11 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
     if (kind == LineKind::SessionStarted && summary.first_started < 0) {
       summary.first_started = static_cast<std::int32_t>(i);
     }
+    // Names cut short are warned of, in a skip too: counted here, the
+    // first one's place kept.
+    if (kind == LineKind::PacketReceivedFrom && event.name_cut) {
+      if (summary.names_cut++ == 0) summary.first_cut = static_cast<std::int32_t>(i);
+    }
     if (skipping) {
       if (kind == LineKind::SessionComplete) skipping = false;
       // A name met in a skip is still a name the log holds.

@@ -30,6 +30,9 @@ struct Event {
   // as the stamp is read, so that the accounting and the summaries pass
   // over the usual stamp with one test of this byte.
   StampReading stamp;
+  // PacketReceivedFrom: the field at column 27 holds more than the name
+  // (name_cut_short); unset for the other kinds.
+  bool name_cut;
   // PacketReceivedFrom: its bytes, zeros after them. Session lines: the
   // first 8 bytes of the stamp's text (the date), for the operator's
   // messages.
@@ -63,6 +66,10 @@ struct EventBatch {
   std::array<char, k_piece_length> first_session_text;
   std::size_t first_session_length = 0;
   std::int64_t first_session_piece = 0;
+  // The batch's first packet-received piece whose name is cut short, held
+  // in place as the first Session Started piece is.
+  std::array<char, k_piece_length> first_cut_text;
+  std::size_t first_cut_length = 0;
   std::array<Event, k_capacity> events;
   // Worked out by the scanning thread when several read (else unusable).
   BatchSummary summary;
@@ -117,6 +124,8 @@ class EventScanner {
   bool next_batch(std::int64_t number);
   // Keeps the segment's first Session Started piece, `number`, with the batch.
   [[gnu::cold]] void keep_first_session(std::string_view piece, std::int64_t number);
+  // Keeps the batch's first piece whose node name is cut short.
+  [[gnu::cold]] void keep_first_cut(std::string_view piece);
   void restart(std::int64_t base_line);
   // Stores the count of the events recorded, and sums them up where asked to.
   void finish();
