@@ -34,8 +34,8 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
 
 if(WIN32)
   # A ZIP of one folder: tavrin.exe (linked statically, see the toolchain
-  # file), a README for Windows, the manual and the example log and
-  # configuration, all as plain text with CR LF line ends.
+  # file), a README for Windows, the manual, the licence and the example log
+  # and configuration, all as plain text with CR LF line ends.
   find_program(TAVRIN_GROFF groff)
   if(NOT TAVRIN_GROFF)
     message(FATAL_ERROR "groff is needed for the manual in plain text (Debian: groff-base)")
@@ -66,11 +66,20 @@ if(WIN32)
       VERBATIM)
     list(APPEND tavrin_examples ${text_dir}/${example})
   endforeach()
+  # The licence's text, which --version names (TAVRIN_COPYRIGHT_FILE).
+  add_custom_command(
+    OUTPUT ${text_dir}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+            -DOUTPUT=${text_dir}/LICENSE.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PlainText.cmake
+    DEPENDS LICENSE cmake/PlainText.cmake
+    VERBATIM)
   add_custom_target(package_text ALL
-                    DEPENDS ${text_dir}/tavrin.txt ${text_dir}/README.txt ${tavrin_examples})
+                    DEPENDS ${text_dir}/tavrin.txt ${text_dir}/README.txt ${text_dir}/LICENSE.txt
+                            ${tavrin_examples})
 
   install(TARGETS tavrin RUNTIME DESTINATION .)
-  install(FILES ${text_dir}/README.txt ${text_dir}/tavrin.txt ${tavrin_examples} DESTINATION .)
+  install(FILES ${text_dir}/README.txt ${text_dir}/tavrin.txt ${text_dir}/LICENSE.txt
+                ${tavrin_examples} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tavrin-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})

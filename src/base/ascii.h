@@ -17,11 +17,11 @@ constexpr bool is_letter_or_digit(char c) { return is_digit(c) || is_upper(c) ||
 constexpr char to_upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether `text` is `lower_case` in any letter case.
-constexpr bool same_letters(std::string_view text, std::string_view lower_case) {
-  if (text.size() != lower_case.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (to_lower(text[i]) != lower_case[i]) return false;
+// Whether `a` and `b` are the same bytes but for the case of ASCII letters.
+constexpr bool same_but_for_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (to_upper(a[i]) != to_upper(b[i])) return false;
   }
   return true;
 }

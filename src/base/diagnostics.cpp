@@ -18,6 +18,7 @@ std::string_view counted_as(WarningKind kind, bool one) {
     case WarningKind::ValueCut:
     case WarningKind::DollarsNotPlain:
     case WarningKind::UnendedLastLine:
+    case WarningKind::NodeNameCut:
       return one ? "line" : "lines";
     case WarningKind::YearBefore1970:
     case WarningKind::DateNotInCalendar:
@@ -29,7 +30,13 @@ std::string_view counted_as(WarningKind kind, bool one) {
     case WarningKind::LogWithoutEvents:
     case WarningKind::SameFileTwice:
     case WarningKind::SameFirstSessionLine:
+    case WarningKind::LogsOutOfOrder:
       return one ? "log" : "logs";
+    // Noted once in a run.
+    case WarningKind::DefaultConfigInOtherCase:
+    case WarningKind::DollarsOverNoBytes:
+    case WarningKind::NoSessionCounted:
+      return one ? "file" : "files";
     case WarningKind::ListedNameUnmet:
       return one ? "name" : "names";
   }
@@ -38,7 +45,14 @@ std::string_view counted_as(WarningKind kind, bool one) {
 
 }  // namespace
 
-void Diagnostics::begin_file(std::string_view path) { path_ = path; }
+void Diagnostics::begin_file(std::string_view path, bool name_each_place) {
+  path_ = path;
+  name_each_place_ = name_each_place;
+}
+
+void Diagnostics::another_place(Seen& seen, std::string_view path, std::int64_t line) {
+  if (seen.more.size() + 1 < k_places_named) seen.more.push_back(diagnostic_place(path, line));
+}
 
 void Diagnostics::first_of_kind(Seen& seen, std::string_view path, std::int64_t line,
                                 std::string message) {
@@ -83,8 +97,18 @@ std::string Diagnostics::text() const {
   for (const std::size_t k : kinds) {
     const Seen& seen = seen_[k];
     text += diagnostic_prefix(seen.path, seen.line) + "warning: " + seen.message;
-    if (seen.count > 1) {
-      const std::uint64_t more = seen.count - 1;
+    const std::uint64_t more = seen.count - 1 - seen.more.size();
+    if (!seen.more.empty()) {
+      text += " (also ";
+      for (std::size_t i = 0; i < seen.more.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + seen.more[i];
+      }
+      if (more > 0) {
+        text += ", and " + std::to_string(more) + " more such " +
+                std::string(counted_as(static_cast<WarningKind>(k), more == 1));
+      }
+      text += ")";
+    } else if (more > 0) {
       text += " (and " + std::to_string(more) + " more such " +
               std::string(counted_as(static_cast<WarningKind>(k), more == 1)) + ")";
     }

@@ -21,14 +21,15 @@ FatalError::FatalError(ErrorCode code, std::int64_t line_number, std::string wha
       what_happened_(std::move(what_happened)),
       path_(std::move(path)) {}
 
+std::string diagnostic_place(std::string_view path, std::int64_t line_number) {
+  std::string place(path);
+  if (line_number > 0) place += ":" + std::to_string(line_number);
+  return place;
+}
+
 std::string diagnostic_prefix(std::string_view path, std::int64_t line_number) {
-  std::string prefix = "tavrin: ";
-  if (!path.empty()) {
-    prefix.append(path);
-    if (line_number > 0) prefix += ":" + std::to_string(line_number);
-    prefix += ": ";
-  }
-  return prefix;
+  if (path.empty()) return "tavrin: ";
+  return "tavrin: " + diagnostic_place(path, line_number) + ": ";
 }
 
 }  // namespace tavrin

@@ -60,6 +60,8 @@ class FatalError : public std::runtime_error {
 // "tavrin: FILE:LINE: " (the parts that are there), for every message on
 // standard error.
 std::string diagnostic_prefix(std::string_view path, std::int64_t line_number);
+// "FILE:LINE" (or FILE alone, for line 0): a place in a message.
+std::string diagnostic_place(std::string_view path, std::int64_t line_number);
 
 // `text` as a message quotes it: control bytes shown as '?', the line feed
 // that ends a piece dropped.

@@ -129,6 +129,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
   PieceReader pieces(file, block_size);
   std::string_view line;
   std::int64_t line_number = 0;
+  Diagnostics::Place list_place;
   while (pieces.next(line)) {
     ++line_number;
     const LineKind kind = classify_line(line);
@@ -142,6 +143,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
         } else {
           config.end = t + k_day_end;
         }
+        diagnostics.settings.range = diagnostics.here(line_number);
         const std::string_view value = from_equals(line).substr(1);
         const std::string_view written = without_line_end(value);
         check_date(diagnostics, line_number, value, written);
@@ -159,6 +161,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
           config.exclude_on = true;
           node_list_append(config.exclude_list, name);
         }
+        if (list_place.path.empty()) list_place = diagnostics.here(line_number);
         check_length(line, line_number, key_word(kind), name, diagnostics);
         // As the list holds it: letters upper-cased.
         std::string listed = name;
@@ -168,6 +171,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
       }
       case LineKind::DollarsKey: {
         config.dollars_on = true;
+        diagnostics.settings.dollars = diagnostics.here(line_number);
         const std::string text = key_value(line);
         config.dollars = dollars_from_text(text);
         // Messages quote the value as written, not the part of it read.
@@ -194,6 +198,8 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
         break;
     }
   }
+  // The lists are those of the last reading.
+  diagnostics.settings.list = list_place;
   if (config.end != 0 && config.end < config.begin) {
     throw FatalError(ErrorCode::EndBeforeBegin, 0,
                      "the end date " + date_text(config.end) + " is before the begin date " +

@@ -14,7 +14,7 @@ template <typename Value, std::size_t N>
 bool value_named(std::string_view name, const std::pair<std::string_view, Value> (&table)[N],
                  Value& value) {
   for (const auto& [known, meant] : table) {
-    if (same_letters(name, known)) {
+    if (same_but_for_case(name, known)) {
       value = meant;
       return true;
     }

@@ -19,6 +19,7 @@
 #include "driver/progress.h"
 #include "driver/run_warnings.h"
 #include "driver/usage_text.h"
+#include "log/log_messages.h"
 #include "log/log_reader.h"
 #include "log/node_table.h"
 #include "report/activity_report.h"
@@ -103,6 +104,7 @@ struct LogsSeen {
   };
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> files;  // to the path
   std::unordered_map<std::string, FirstLine> first_lines;
+  bool held_sessions = false;  // a log held a Session Started line, counted or not
 };
 
 // A log's source, its first bytes kept as they pass: they tell a compressed
@@ -152,16 +154,17 @@ struct FileRole {
   ErrorCode failure;
   std::string_view name;
   std::string_view empty_path_message;  // what happened, when the argument names no path
+  bool name_each_place;  // its warnings name each line (Diagnostics::begin_file)
 };
 
 constexpr FileRole k_config_file{
     ErrorCode::ConfigOpen, "configuration file",
-    "no configuration file named: write its path right after the letter, as in /chub.cfg"};
+    "no configuration file named: write its path right after the letter, as in /chub.cfg", true};
 constexpr FileRole k_config_long_option{
     ErrorCode::ConfigOpen, "configuration file",
-    "no configuration file named: write its path after --config=, as in --config=hub.cfg"};
-constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
-                              "an empty argument names no log file"};
+    "no configuration file named: write its path after --config=, as in --config=hub.cfg", true};
+constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file",
+                              false};
 
 // The errors of the files the run reads, all made here. A file that cannot
 // be opened, or fails part way through its reading, ends the run after the
@@ -191,7 +194,7 @@ constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
 template <typename Reader>
 void read_opened(Platform& platform, RunState& state, ByteSource& file, const std::string& path,
                  const FileRole& role, Reader&& reader) {
-  state.diagnostics.begin_file(path);
+  state.diagnostics.begin_file(path, role.name_each_place);
   try {
     reader(file);
   } catch (const ReadFailure& failure) {
@@ -298,16 +301,26 @@ void after_log(RunState& state, const std::string& path, const FirstBytes& file)
   // A log that held nothing, a second reading of standard input among them,
   // adds nothing to the report, twice or not.
   if (sessions.events_in_log == 0) return note_log_without_events(diagnostics, file.start());
+  if (!sessions.first_session_line.empty()) state.logs.held_sessions = true;
   if (const std::optional<FileIdentity> identity = file.identity()) {
     const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
     if (!added) return note_same_file_twice(diagnostics, at->second);
   }
-  if (sessions.first_session_line.empty()) return;
-  const auto [at, added] = state.logs.first_lines.try_emplace(
-      sessions.first_session_line, LogsSeen::FirstLine{path, sessions.first_session_line_number});
-  if (!added) {
-    note_same_first_session_line(diagnostics, sessions.first_session_line_number, at->second.path,
-                                 at->second.line);
+  if (!sessions.first_session_line.empty()) {
+    const auto [at, added] = state.logs.first_lines.try_emplace(
+        sessions.first_session_line, LogsSeen::FirstLine{path, sessions.first_session_line_number});
+    if (!added) {
+      return note_same_first_session_line(diagnostics, sessions.first_session_line_number,
+                                          at->second.path, at->second.line);
+    }
+  }
+  // A log read again starts before its first reading ended: that is said
+  // above, and not as logs out of order.
+  const SessionState::LogStamps& stamps = sessions.log_stamps;
+  const SessionState::LogStamps& earlier = sessions.earlier_stamps;
+  if (stamps.first_read && earlier.last_read && stamps.first < earlier.last) {
+    note_logs_out_of_order(diagnostics, stamps.first_line, stamps.first,
+                           sessions.log_paths[earlier.log], earlier.last);
   }
 }
 
@@ -322,7 +335,28 @@ void end_of_logs(RunState& state) {
         sessions.session_start_line,
         sessions.packet_in_session ? std::string_view(node.name) : std::string_view());
   }
-  if (!sessions.log_paths.empty()) note_listed_names_unmet(state.diagnostics);
+  if (sessions.log_paths.empty()) return;
+  note_listed_names_unmet(state.diagnostics);
+  // What the settings did to the run: given the logs, nothing.
+  const RunConfig& config = state.config;
+  const RunTotals& totals = state.totals;
+  const Diagnostics::SettingPlaces& places = state.diagnostics.settings;
+  const Diagnostics::Place configuration{state.config_path, 0};
+  auto or_file = [&](const Diagnostics::Place& place) {
+    return place.path.empty() ? configuration : place;
+  };
+  const bool ranged = has_date_range(config);
+  const bool listed = config.include_on || config.exclude_on;
+  if ((ranged || listed) && state.logs.held_sessions && totals.sessions == 0) {
+    // That no bytes are left for the dollars then follows from it.
+    return note_no_session_counted(state.diagnostics, or_file(ranged ? places.range : places.list),
+                                   ranged, config.begin, config.end, config.include_on,
+                                   config.exclude_on);
+  }
+  if (config.dollars_on && config.dollars != 0.0 &&
+      totals.bytes_received + totals.bytes_sent + totals.bytes_created == 0.0) {
+    note_dollars_over_no_bytes(state.diagnostics, or_file(places.dollars), config.dollars);
+  }
 }
 
 // The end of a run at an invalid option, in the option pass: its message
@@ -389,6 +423,13 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
     if (std::unique_ptr<ByteSource> file = platform.files.open(state.config_path, reason)) {
       state.config_read = true;
       read_opened(platform, state, *file, state.config_path, k_config_file, read_config);
+    } else if (!platform.files.file_exists(state.config_path)) {
+      // Only the name in capitals is looked for: one in other letters is
+      // most likely meant.
+      const std::string other = platform.files.name_in_other_case(state.config_path);
+      if (!other.empty()) {
+        note_default_config_in_other_case(state.diagnostics, state.config_path, other);
+      }
     }
   }
 
@@ -416,6 +457,10 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
       platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto
           ? nullptr
           : watcher;
+  state.sessions.logs_in_run = static_cast<std::size_t>(
+      std::count_if(line.arguments.begin(), line.arguments.end(), [](const Argument& argument) {
+        return argument.role == ArgumentRole::Log || argument.role == ArgumentRole::StandardInput;
+      }));
   for (const Argument& argument : line.arguments) {
     if (argument.role == ArgumentRole::Log) {
       read_file(platform, state, *argument.text, *argument.text, k_log_file,

@@ -1,10 +1,12 @@
 #include "driver/run_warnings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "base/ascii.h"
 #include "base/fatal_error.h"
+#include "calendar/timestamp.h"
 
 namespace tavrin {
 
@@ -88,6 +90,42 @@ void note_same_first_session_line(Diagnostics& diagnostics, std::int64_t line,
     return "the first session line is the same as that of " + printable(first_path) + ":" +
            std::to_string(first_line) +
            ": a copy of the same log is likely counted twice (a rotated log and its copy?)";
+  });
+}
+
+void note_default_config_in_other_case(Diagnostics& diagnostics, std::string_view looked_for,
+                                       std::string_view found) {
+  diagnostics.note_at(WarningKind::DefaultConfigInOtherCase, found, 0, [&] {
+    return "not read: the default configuration file is " + std::string(looked_for) +
+           ", in these letters; name this one with /c" + printable(found) + ", or rename it " +
+           std::string(looked_for);
+  });
+}
+
+void note_dollars_over_no_bytes(Diagnostics& diagnostics, const Diagnostics::Place& place,
+                                double dollars) {
+  diagnostics.note_at(WarningKind::DollarsOverNoBytes, place.path, place.line, [&] {
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", dollars);
+    return "the dollars value " + std::string(amount) +
+           " is shared by the nodes' bytes, and the logs counted no bytes: no node is charged "
+           "any of it";
+  });
+}
+
+void note_no_session_counted(Diagnostics& diagnostics, const Diagnostics::Place& place, bool ranged,
+                             std::int32_t begin, std::int32_t end, bool include, bool exclude) {
+  const bool listed = include || exclude;
+  diagnostics.note_at(WarningKind::NoSessionCounted, place.path, place.line, [&] {
+    const std::string range = "the date range (" +
+                              (begin > 0 ? "from " + date_text(begin) : std::string("no start")) +
+                              (end > 0 ? " to " + date_text(end) : std::string(", no end")) + ")";
+    const std::string lists = include && exclude ? "the include= and exclude= lines"
+                              : include          ? "the include= lines"
+                                                 : "the exclude= lines";
+    const std::string what = ranged && listed ? range + " and " + lists : ranged ? range : lists;
+    return "no session of the logs is counted: " + what +
+           (ranged && !listed ? " leaves" : " leave") + " out every session they hold";
   });
 }
 

@@ -32,7 +32,9 @@ void print_help(Sink& out) {
       "                     character; - alone there is standard input\n"
       "  --format=FORM    the report as text (the default), csv, json or html; the\n"
       "                     last three print nothing on standard output when the\n"
-      "                     run fails (the error is on standard error)\n"
+      "                     run fails (the error is on standard error); csv and\n"
+      "                     json give each node whole cents that add up to the\n"
+      "                     dollar amount exactly (largest remainder)\n"
       "  --rules=STYLE    the text report's rules: auto (the default: box characters\n"
       "                     on a terminal that shows them), cp437, utf-8 or ascii\n"
       "  --progress       show how far the reading has come on standard error, even\n"
@@ -41,7 +43,7 @@ void print_help(Sink& out) {
       "  --strict         print no report when the run warns: the warnings, then\n"
       "                     exit status 11\n"
       "  --help           print this help and exit\n"
-      "  --version        print the version and licence and exit\n"
+      "  --version        print the version, the licence and its file, and exit\n"
       "\n"
       "Before --, any other argument that begins with / or - is an invalid option.\n"
       "\n"
@@ -64,6 +66,13 @@ void print_help(Sink& out) {
       "  10  the dollar amount is 100000 or more\n"
       "  11  --strict, and the run warned (the warnings are on standard error)\n"
       "\n"
+      "Warnings on standard error, which change neither the report nor the status,\n"
+      "tell of input read by the rules but most likely not meant: among them logs\n"
+      "given newest first (give the oldest first), a node name cut to its letters\n"
+      "and digits (O'BRIEN counts as O), a tavrin.cfg where only TAVRIN.CFG is\n"
+      "read, dollars over logs of no bytes, settings that count no session, and\n"
+      "slips in configuration lines (each line named).\n"
+      "\n"
       "Examples:\n"
       "  tavrin /chub.cfg hub.log\n"
       "  zcat hub.log.gz | tavrin -- -\n"
@@ -80,7 +89,9 @@ void print_version(Sink& out) {
       "\n"
       "Copyright (c) 2026 The TAVRIN developers\n"
       "MIT License: free to use, change and pass on, with NO WARRANTY; the whole\n"
-      "text is in the copyright file (/usr/share/doc/tavrin/copyright on Debian).\n");
+      "text is in ");
+  out.write(k_copyright_file);
+  out.write(".\n");
 }
 
 }  // namespace tavrin

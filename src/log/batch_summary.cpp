@@ -72,8 +72,8 @@ class BatchBook {
     summary_.session_opened = true;
     summary_.session_start_event = index;
   }
-  static Step second_start() { return Step::Deferred; }
-  static Step end_before_start(SkipCause) { return Step::Deferred; }
+  static Step second_start(Timestamp) { return Step::Deferred; }
+  static Step end_before_start(SkipCause, Timestamp) { return Step::Deferred; }
   void session_closed(std::uint32_t duration, bool) { charged().connect_seconds += duration; }
   NodeChoice packet_node(const Event& event) {
     found_ = share_of(event);
@@ -147,6 +147,11 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
     if (event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted) &&
         summary.first_started < 0) {
       summary.first_started = static_cast<std::int32_t>(i);
+    }
+    // Names cut short are warned of, in a skip too: counted here, the
+    // first one's place kept.
+    if (event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) && event.name_cut) {
+      if (summary.names_cut++ == 0) summary.first_cut = static_cast<std::int32_t>(i);
     }
     book.index = static_cast<std::uint32_t>(i);
     if (rules.apply(cursor, event, book) == Step::Deferred) {

@@ -71,6 +71,10 @@ struct SummaryFigures {
   bool session_opened = false;  // a session was opened from `from` on
   std::uint32_t session_start_event = 0;  // of the latest session opened
   std::uint32_t current_share = 0;  // the node charged at the end
+  // From `from` on: the packet-received events whose name is cut short
+  // (Event::name_cut), counted or not, and the first of them, or -1.
+  std::uint32_t names_cut = 0;
+  std::int32_t first_cut = -1;
 };
 
 struct BatchSummary : SummaryFigures {

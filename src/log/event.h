@@ -24,6 +24,9 @@ struct Event {
   // as the stamp is read, so that the accounting and the summaries pass
   // over the usual stamp with one test of this byte.
   StampReading stamp;
+  // PacketReceivedFrom: the field at column 27 holds more than the name
+  // (name_cut_short); unset for the other kinds.
+  bool name_cut;
   // PacketReceivedFrom: its bytes, zeros after them (packed_text). Session
   // lines: the first 8 bytes of the stamp's text (the date), for the
   // operator's messages.

@@ -44,10 +44,12 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
         const std::size_t length = name_run_length(field);
         event.name_length = static_cast<std::uint8_t>(length);
         event.name = length == 8 ? field : field & ((std::uint64_t{1} << (8 * length)) - 1);
+        event.name_cut = name_cut_short(piece, length);
       } else {
         const std::string_view name = node_name_from_line(piece);
         event.name_length = static_cast<std::uint8_t>(name.size());
         event.name = packed_text(name);
+        event.name_cut = name_cut_short(piece, name.size());
       }
       event.amount = received_amount(piece);
       break;
@@ -91,6 +93,10 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
       if (kind == LineKind::Other) return;
       if (number >= check_at_ && !make_room(number)) return;
       record(*next_++, kind, piece, keyword_at, number - base_line_);
+      if (kind == LineKind::PacketReceivedFrom && next_[-1].name_cut &&
+          batch_->first_cut_length == 0) {
+        keep_first_cut(piece);
+      }
       if (piece.back() != '\n') unended_event_ = number;
       if (!session_seen_ && kind == LineKind::SessionStarted) keep_first_session(piece, number);
     };
@@ -145,6 +151,11 @@ void EventScanner::keep_first_session(std::string_view piece, std::int64_t numbe
   batch_->first_session_piece = number;
 }
 
+void EventScanner::keep_first_cut(std::string_view piece) {
+  batch_->first_cut_length = std::min(piece.size(), k_piece_length);
+  std::memcpy(batch_->first_cut_text.data(), piece.data(), batch_->first_cut_length);
+}
+
 void EventScanner::finish() {
   batch_->count = static_cast<std::size_t>(next_ - batch_->events.data());
   if (summarize_for_ != nullptr) {
@@ -161,6 +172,7 @@ void EventScanner::restart(std::int64_t base_line) {
   batch_->unended_piece = 0;
   batch_->first_session_length = 0;
   batch_->first_session_piece = 0;
+  batch_->first_cut_length = 0;
   batch_->summary.usable = false;
   batch_->summary.all_whole = false;
   base_line_ = base_line;

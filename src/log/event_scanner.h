@@ -60,6 +60,8 @@ class EventScanner {
   bool next_batch(std::int64_t number);
   // Keeps the segment's first Session Started piece, `number`, with the batch.
   [[gnu::cold]] void keep_first_session(std::string_view piece, std::int64_t number);
+  // Keeps the batch's first piece whose node name is cut short.
+  [[gnu::cold]] void keep_first_cut(std::string_view piece);
   void restart(std::int64_t base_line);
   // Stores the count of the events recorded, and sums them up where asked to.
   void finish();

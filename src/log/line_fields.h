@@ -2,6 +2,7 @@
 // name at column 27 and the amounts after their markers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -60,6 +61,24 @@ inline std::string_view node_name_from_line(std::string_view piece) {
   std::size_t n = 0;
   while (n < field.size() && k_name_chars[static_cast<unsigned char>(field[n])]) ++n;
   return field.substr(0, n);
+}
+
+// Whether the field of a packet-received line holds more than its name,
+// the first `length` bytes from column 27: the byte after them is there
+// and is not a blank, a tab or the line feed (as in O'BRIEN, RIVER-SD or
+// NORTHWOODS, read as O, RIVER and NORTHWOO).
+inline bool name_cut_short(std::string_view piece, std::size_t length) {
+  const std::size_t after = k_name_column + length;
+  if (after >= piece.size()) return false;
+  const char c = piece[after];
+  return c != ' ' && c != '\t' && c != '\n';
+}
+// What the field holds as written: from column 27 to the first blank, tab
+// or line feed, at most 32 bytes of it.
+inline std::string_view name_field_written(std::string_view piece) {
+  if (piece.size() <= k_name_column) return {};
+  const std::string_view field = piece.substr(k_name_column, 32);
+  return field.substr(0, std::min(field.size(), field.find_first_of(" \t\n")));
 }
 
 // The amounts of the three packet lines: the number after the first " : "

@@ -40,6 +40,53 @@ std::string end_after_uncounted_session(bool out_of_range) {
          "), and such a session ends with its log";
 }
 
+std::string stamp_text(Timestamp t) {
+  const CalendarFields f = timestamp_to_calendar(t);
+  return date_text(f.month, f.day, f.year) + " " + (f.hour < 10 ? "0" : "") +
+         std::to_string(f.hour) + ":" + (f.minute < 10 ? "0" : "") + std::to_string(f.minute);
+}
+
+namespace {
+
+constexpr const char* k_oldest_first =
+    "give the oldest log first (a glob such as hub.log* puts the live log before the rotated "
+    "ones)";
+
+}  // namespace
+
+std::string logs_out_of_order_cause(std::string_view earlier_log, Timestamp earlier_last) {
+  return "; the logs look out of order: the log given before this one, " + printable(earlier_log) +
+         ", ends at " + stamp_text(earlier_last) + ", later than this line: " + k_oldest_first;
+}
+
+std::string logs_maybe_newest_first() {
+  return std::string(
+             "; this is the first session line of the run's first log: if the logs are "
+             "given newest first, ") +
+         k_oldest_first;
+}
+
+void note_logs_out_of_order(Diagnostics& diagnostics, std::int64_t line, Timestamp first,
+                            std::string_view earlier_log, Timestamp earlier_last) {
+  diagnostics.note(WarningKind::LogsOutOfOrder, line, [&] {
+    return "the logs look out of order: this log starts at " + stamp_text(first) +
+           ", before the end of the log given before it, " + printable(earlier_log) + " (" +
+           stamp_text(earlier_last) + "); " + k_oldest_first;
+  });
+}
+
+void note_names_cut(Diagnostics& diagnostics, std::int64_t line, std::uint64_t times,
+                    std::string_view written, std::string_view counted) {
+  diagnostics.note_times(WarningKind::NodeNameCut, line, times, [&] {
+    return "the node name \"" + printable(written) + "\" is counted as \"" + printable(counted) +
+           "\": a name is the letters and digits at column 27, at most 8 of them (" +
+           (counted.empty() ? std::string("include= with nothing after it names it")
+                            : "include=" + printable(counted) +
+                                  " or exclude=" + printable(counted) + " names it") +
+           ")";
+  });
+}
+
 void note_session_without_packet(Diagnostics& diagnostics, std::int64_t line,
                                  std::string_view node) {
   diagnostics.note(WarningKind::SessionWithoutPacket, line, [&] {

@@ -10,6 +10,8 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
   // for the accounting to take.
   state.first_session_line.reserve(k_piece_length);
   state.first_session_line_number = 0;
+  if (state.log_stamps.last_read) state.earlier_stamps = state.log_stamps;
+  state.log_stamps = SessionState::LogStamps{};
   SessionAccounting accounting(config, table, totals, state, diagnostics);
   read_events(file, reading, accounting);
   accounting.end_of_log();

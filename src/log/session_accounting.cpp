@@ -9,6 +9,7 @@
 #include "calendar/date_warnings.h"
 #include "line_kinds/line_classifier.h"
 #include "log/exact_sums.h"
+#include "log/line_fields.h"
 #include "log/log_messages.h"
 
 namespace tavrin {
@@ -47,14 +48,58 @@ void SessionAccounting::unusual_stamp(const Event& event) {
   check_date(diagnostics_, line_number_, std::string_view(text, length));
 }
 
+void SessionAccounting::first_stamp(const Event& event) {
+  first_stamp_taken_ = true;
+  SessionState::LogStamps& stamps = state_.log_stamps;
+  stamps.first_line = line_number_;
+  stamps.log = log_index_;
+  stamps.first_read = event.stamp != StampReading::Unread;
+  if (stamps.first_read) stamps.first = event.time;
+}
+
+void SessionAccounting::last_stamp(const EventBatch& batch) {
+  for (std::size_t i = batch.count; i-- > 0;) {
+    const Event& event = batch.events[i];
+    const auto kind = static_cast<LineKind>(event.kind);
+    if ((kind == LineKind::SessionStarted || kind == LineKind::SessionComplete) &&
+        event.stamp != StampReading::Unread) {
+      state_.log_stamps.last_read = true;
+      state_.log_stamps.last = event.time;
+      return;
+    }
+  }
+}
+
+void SessionAccounting::names_cut(const EventBatch& batch, const Event& event,
+                                  std::uint64_t times) {
+  char counted[8];
+  store_word(counted, event.name);
+  note_names_cut(
+      diagnostics_, line_number_, times,
+      name_field_written(std::string_view(batch.first_cut_text.data(), batch.first_cut_length)),
+      std::string_view(counted, event.name_length));
+}
+
+std::string SessionAccounting::out_of_order(Timestamp t) const {
+  const SessionState::LogStamps& stamps = state_.log_stamps;
+  if (line_number_ != stamps.first_line) return {};
+  const SessionState::LogStamps& earlier = state_.earlier_stamps;
+  if (earlier.last_read && stamps.first_read && t < earlier.last) {
+    return logs_out_of_order_cause(state_.log_paths[earlier.log], earlier.last);
+  }
+  // The first log, with others to come: a newer one may have been put first.
+  if (log_index_ == 0 && state_.logs_in_run > 1) return logs_maybe_newest_first();
+  return {};
+}
+
 inline void SessionAccounting::session_opened() {
   state_.session_start_line = line_number_;
   state_.session_start_log = log_index_;
   ++totals_.sessions;
 }
 
-Step SessionAccounting::second_start() {
-  throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session());
+Step SessionAccounting::second_start(Timestamp t) {
+  throw FatalError(ErrorCode::MissingSessionEnd, line_number_, open_session() + out_of_order(t));
 }
 
 // Where the open session started, and its node, for the message of a
@@ -68,9 +113,11 @@ std::string SessionAccounting::open_session() const {
       state_.packet_in_session ? std::string_view(node.name) : std::string_view());
 }
 
-Step SessionAccounting::end_before_start(SkipCause ended_in_skip) {
-  if (ended_in_skip == SkipCause::None)
-    throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_, session_end_before_start());
+Step SessionAccounting::end_before_start(SkipCause ended_in_skip, Timestamp t) {
+  if (ended_in_skip == SkipCause::None) {
+    throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
+                     session_end_before_start() + out_of_order(t));
+  }
   throw FatalError(ErrorCode::SessionEndBeforeStart, line_number_,
                    end_after_uncounted_session(ended_in_skip == SkipCause::OutOfRange));
 }
@@ -134,6 +181,13 @@ inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i
                                           std::int64_t base) {
   const Event& event = batch.events[i];
   line_number_ = base + event.line;
+  if (!first_stamp_taken_ && (event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted) ||
+                              event.kind == static_cast<std::uint8_t>(LineKind::SessionComplete))) {
+    first_stamp(event);
+  }
+  if (event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) && event.name_cut) {
+    names_cut(batch, event, 1);
+  }
   // The log's first Session Started line is the first of its segment,
   // kept with the batch that holds it; taken when its turn comes, so
   // that an error before it leaves it untaken whatever the threads.
@@ -251,6 +305,11 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
     state_.first_session_line_number = base + first.line;
   }
+  if (summary.names_cut != 0) {
+    const Event& first = batch.events[static_cast<std::size_t>(summary.first_cut)];
+    line_number_ = base + first.line;
+    names_cut(batch, first, summary.names_cut);
+  }
   if (batch.count != 0) line_number_ = base + batch.events[batch.count - 1].line;
   return true;
 }
@@ -270,6 +329,7 @@ bool SessionAccounting::take(const EventBatch& batch) {
       for (; i < batch.count; ++i) take_event(batch, i, base);
     }
   }
+  last_stamp(batch);
   // The sums stay exact as long as every amount is a whole number and the
   // totals stay within 2^53 (a summary taken has seen to both).
   whole_ = whole_ && summary.all_whole && whole_within_limit(totals_.bytes_received) &&

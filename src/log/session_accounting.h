@@ -36,6 +36,22 @@ struct SessionState : SessionCursor {
   std::uint64_t events_in_log = 0;  // session and packet lines, counted or not
   std::string first_session_line;  // its first Session Started line; empty when none
   std::int64_t first_session_line_number = 0;
+
+  // The time stamps of a log's session lines, counted or not, for telling
+  // logs given out of order.
+  struct LogStamps {
+    std::int64_t first_line = 0;  // the log's first session line; 0: none yet
+    bool first_read = false;  // its stamp could be read, into `first`
+    Timestamp first = 0;
+    bool last_read = false;  // a stamp of the log was read: the last in `last`
+    Timestamp last = 0;
+    std::size_t log = 0;  // the log, in the order of `log_paths`
+  };
+  LogStamps log_stamps;  // of the log being read, or just read
+  // Of the latest log before it whose stamps could be read; `last_read`
+  // is false while there is none.
+  LogStamps earlier_stamps;
+  std::size_t logs_in_run = 0;  // the logs the command line names
 };
 
 // The accounting of one log. The names of the packet lines are looked up
@@ -77,8 +93,8 @@ class SessionAccounting {
   void counted() { counted_line_ = line_number_; }
   bool session_time(const Event& event, Timestamp& time);
   void session_opened();
-  [[noreturn]] Step second_start();
-  [[noreturn]] Step end_before_start(SkipCause ended_in_skip);
+  [[noreturn]] Step second_start(Timestamp t);
+  [[noreturn]] Step end_before_start(SkipCause ended_in_skip, Timestamp t);
   void session_closed(std::uint32_t duration, bool had_packet);
   NodeChoice packet_node(const Event& event);
   void session_taken_back() { --totals_.sessions; }
@@ -88,6 +104,16 @@ class SessionAccounting {
   // The rare stamps: one that could not be read (an error), one whose date
   // is warned of.
   [[gnu::cold]] void unusual_stamp(const Event& event);
+  // The log's first session line, `event`, at the line at hand.
+  [[gnu::cold]] void first_stamp(const Event& event);
+  // The last stamp read of `batch`, kept as the log's last so far.
+  void last_stamp(const EventBatch& batch);
+  // `times` names cut short, the first in `event` of `batch`, at the line
+  // at hand.
+  [[gnu::cold]] void names_cut(const EventBatch& batch, const Event& event, std::uint64_t times);
+  // What the message of an error at the line at hand adds where the line
+  // is the log's first session line and the logs look out of order.
+  std::string out_of_order(Timestamp t) const;
   std::string open_session() const;
   // The slot of the node a packet-received line names, or -1.
   int node_slot(const Event& event);
@@ -104,6 +130,8 @@ class SessionAccounting {
   bool text_ended_ = false;
   std::uint64_t events_ = 0;  // of this log
   bool first_session_taken_ = false;
+  // The log's first session line has been seen (SessionState::log_stamps).
+  bool first_stamp_taken_ = false;
   std::int64_t counted_line_ = 0;  // the line of the latest event counted
   std::int64_t unended_line_ = 0;  // a last line without a line end, counted; else 0
   // Every amount of the run so far is a whole number and the totals are

@@ -57,9 +57,10 @@ enum class NodeChoice : std::uint8_t { Counted, Filtered, Deferred };
 //   bool session_time(const Event&, Timestamp&)  a session line's stamp;
 //       false: deferred (a stamp that raises an error or a warning)
 //   void session_opened()  a counted session has started
-//   Step second_start()  a start while a session is open: an error
-//   Step end_before_start(SkipCause ended_in_skip)  a completion with no
-//       session open: an error
+//   Step second_start(Timestamp t)  a start at `t` while a session is
+//       open: an error
+//   Step end_before_start(SkipCause ended_in_skip, Timestamp t)  a
+//       completion at `t` with no session open: an error
 //   static constexpr bool k_notes_warnings  whether the book warns of a
 //       session without a packet and of a negative connect time; one that
 //       does not defers where they are due
@@ -121,7 +122,7 @@ template <typename Book>
         skip_to_session_end(cursor, SkipCause::OutOfRange);
         return Step::Taken;
       }
-      if (cursor.session_open) return book.second_start();
+      if (cursor.session_open) return book.second_start(t);
       cursor.session_open = true;
       cursor.packet_in_session = false;
       cursor.session_start = t;
@@ -131,7 +132,7 @@ template <typename Book>
     case LineKind::SessionComplete: {
       Timestamp t;
       if (!book.session_time(event, t)) return Step::Deferred;
-      if (!cursor.session_open) return book.end_before_start(cursor.ended_in_skip);
+      if (!cursor.session_open) return book.end_before_start(cursor.ended_in_skip, t);
       // Durations are 32-bit two's-complement sums: a completion stamped
       // before its start lowers the connect time.
       const auto duration =

@@ -44,6 +44,13 @@ class FileOpener {
     static_cast<void>(path);
     return {};
   }
+  // The name of a file in the current directory that is `name` but for the
+  // letter case (ASCII letters only), other than `name` itself; empty when
+  // there is none, or where names are not told apart by case.
+  virtual std::string name_in_other_case(const std::string& name) {
+    static_cast<void>(name);
+    return {};
+  }
 };
 
 // The real file system, files opened as binary. A source closes its file
@@ -55,6 +62,7 @@ class DiskFiles : public FileOpener {
   bool file_exists(const std::string& path) override;
   bool directory_exists(const std::string& path) override;
   std::string relative_path(const std::string& path) override;
+  std::string name_in_other_case(const std::string& name) override;
 };
 
 }  // namespace tavrin

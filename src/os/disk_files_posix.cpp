@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/ascii.h"
 #include "os/file_source_posix.h"
 
 namespace tavrin {
@@ -51,6 +52,20 @@ std::string DiskFiles::relative_path(const std::string& path) {
       .lexically_normal()
       .lexically_relative(here)
       .string();
+}
+
+std::string DiskFiles::name_in_other_case(const std::string& name) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(".", error);
+  if (error) return {};
+  std::string found;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    const std::string other = entry.path().filename().string();
+    if (other == name || !same_but_for_case(other, name)) continue;
+    std::error_code kind_error;
+    if (!entry.is_directory(kind_error) && (found.empty() || other < found)) found = other;
+  }
+  return found;
 }
 
 }  // namespace tavrin

@@ -86,4 +86,10 @@ std::string DiskFiles::relative_path(const std::string& path) {
   return std::string(text.begin(), text.end());
 }
 
+// Windows tells no names apart by their case: the file opens by either.
+std::string DiskFiles::name_in_other_case(const std::string& name) {
+  static_cast<void>(name);
+  return {};
+}
+
 }  // namespace tavrin

@@ -11,7 +11,7 @@ bool names_utf8(std::string_view locale) {
   if (const std::size_t point = locale.find('.'); point != std::string_view::npos) {
     locale = locale.substr(point + 1);
   }
-  return same_letters(locale, "utf-8") || same_letters(locale, "utf8");
+  return same_but_for_case(locale, "utf-8") || same_but_for_case(locale, "utf8");
 }
 
 bool shows_utf8(bool is_terminal, const char* lc_all, const char* lc_ctype, const char* lang) {

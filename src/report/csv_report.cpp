@@ -30,6 +30,8 @@ void print_row(Sink& out, std::string_view record, const ReportFigures& f, std::
                               f.bytes_total, f.percent_received, f.percent_sent, f.percent_total}) {
     row += "," + round_trip_number(figure);
   }
+  row += ",";
+  if (f.cents) row += std::to_string(*f.cents);
   row += "\r\n";
   out.write(row);
 }

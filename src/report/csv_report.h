@@ -12,7 +12,8 @@ namespace tavrin {
 // The header row's field names, in order.
 inline constexpr const char* k_csv_header =
     "record,node,times_on,nodes,connect_seconds,dollars,bytes_received,bytes_sent,"
-    "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total";
+    "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total,"
+    "cents";
 
 void print_csv_report(Sink& out, const ReportInput& input);
 

@@ -153,8 +153,7 @@ void print_html_report(Sink& out, const ReportInput& in) {
   html += "<dt>Configuration</dt><dd>" +
           (in.config_read ? html_text(in.config_path) : std::string("none")) + "</dd>\n";
   html += "<dt>Printed</dt><dd>" + zero_padded(now.hour, 2) + ":" + zero_padded(now.minute, 2) +
-          " on " + zero_padded(now.month, 2) + "/" + zero_padded(now.day, 2) + "/" +
-          zero_padded(now.year, 2) + "</dd>\n";
+          " on " + full_date_text(now.year, now.month, now.day) + "</dd>\n";
   if (config.begin > 0 || config.end > 0) {
     const std::string start = bound_date_text(config.begin);
     const std::string end = bound_date_text(config.end);

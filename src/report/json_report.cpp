@@ -57,9 +57,8 @@ namespace {
 std::string bound_json(Timestamp bound) {
   if (bound <= 0) return "null";
   const CalendarFields f = timestamp_to_calendar(bound);
-  return "\"" + zero_padded(1900 + f.year, 4) + "-" + zero_padded(f.month, 2) + "-" +
-         zero_padded(f.day, 2) + "T" + zero_padded(f.hour, 2) + ":" + zero_padded(f.minute, 2) +
-         ":" + zero_padded(f.second, 2) + "\"";
+  return "\"" + bound_date_text(bound) + "T" + zero_padded(f.hour, 2) + ":" +
+         zero_padded(f.minute, 2) + ":" + zero_padded(f.second, 2) + "\"";
 }
 
 std::string field(std::string_view name, const std::string& value) {
@@ -79,6 +78,10 @@ std::string byte_fields(const ReportFigures& f) {
          field("percent_total", json_number(f.percent_total));
 }
 
+std::string cents_field(const ReportFigures& f) {
+  return field("cents", f.cents ? std::to_string(*f.cents) : "null");
+}
+
 }  // namespace
 
 void print_json_report(Sink& out, const ReportInput& in) {
@@ -89,12 +92,11 @@ void print_json_report(Sink& out, const ReportInput& in) {
       in.config_read ? "{" + field("path", json_string(in.config_path)) + ", " +
                            field("name", json_string(display_name(in.config_path))) + "}"
                      : "null";
-  const std::string time = "\"" + zero_padded(1900 + now.year, 4) + "-" +
-                           zero_padded(now.month, 2) + "-" + zero_padded(now.day, 2) + "T" +
+  const std::string time = "\"" + full_date_text(now.year, now.month, now.day) + "T" +
                            zero_padded(now.hour, 2) + ":" + zero_padded(now.minute, 2) + "\"";
   const std::string hub = "{" + field("sessions", std::to_string(run.hub.times_on)) + ", " +
                           field("nodes", std::to_string(run.node_count)) + ", " +
-                          byte_fields(run.hub) + "}";
+                          cents_field(run.hub) + ", " + byte_fields(run.hub) + "}";
 
   std::string json = "{\n";
   json += "  " + field("format", std::to_string(k_json_format_version)) + ",\n";
@@ -111,7 +113,7 @@ void print_json_report(Sink& out, const ReportInput& in) {
     json += "    {" + field("name", json_string(node.name)) + ", " +
             field("times_on", std::to_string(node.times_on)) + ", " +
             field("dollars", dollars_on ? json_number(node.dollars) : "null") + ", " +
-            byte_fields(node) + "}";
+            cents_field(node) + ", " + byte_fields(node) + "}";
     separator = ",\n";
   }
   json += run.nodes.empty() ? "]\n" : "\n  ]\n";

@@ -1,5 +1,9 @@
 #include "report/report_figures.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
 
@@ -27,7 +31,56 @@ ReportFigures line_figures(std::string_view name, double received, double sent, 
   return f;
 }
 
+// The amount in whole cents, rounded half away from zero; none where the
+// amount is not finite or its cents are not all exact in a double.
+std::optional<std::int64_t> whole_cents(double dollars) {
+  constexpr double k_exact = 9007199254740992.0;  // 2^53
+  const double cents = std::round(dollars * 100.0);
+  if (!(std::fabs(cents) < k_exact)) return std::nullopt;
+  return static_cast<std::int64_t>(cents);
+}
+
 }  // namespace
+
+std::vector<std::int64_t> apportion_cents(const std::vector<double>& parts, double grand_total,
+                                          std::int64_t cents) {
+  std::vector<std::int64_t> whole(parts.size(), 0);
+  if (grand_total == 0.0 || !std::isfinite(grand_total) || parts.empty()) return whole;
+  const std::int64_t magnitude = cents < 0 ? -cents : cents;
+  std::vector<double> fraction(parts.size());
+  std::int64_t given = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    double exact = share(parts[i], grand_total, static_cast<double>(magnitude));
+    if (!std::isfinite(exact)) exact = 0.0;
+    const double floor = std::clamp(std::floor(exact), 0.0, static_cast<double>(magnitude));
+    whole[i] = static_cast<std::int64_t>(floor);
+    fraction[i] = exact - floor;
+    given += whole[i];
+  }
+  // The parts by their fractions, largest first, the first listed of equal
+  // ones first: the cents left over go to them in that order.
+  std::vector<std::size_t> order(parts.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return fraction[a] > fraction[b]; });
+  // The rounding of the shares can leave more than one cent per part over,
+  // or give out more than there is: the difference goes round the parts in
+  // the same order, never below zero cents.
+  for (std::size_t k = 0; given != magnitude; k = (k + 1) % order.size()) {
+    std::int64_t& part = whole[order[k]];
+    if (given < magnitude) {
+      ++part;
+      ++given;
+    } else if (part > 0) {
+      --part;
+      --given;
+    }
+  }
+  if (cents < 0) {
+    for (std::int64_t& part : whole) part = -part;
+  }
+  return whole;
+}
 
 RunFigures report_figures(const ReportInput& in) {
   const RunTotals& totals = in.totals;
@@ -48,12 +101,27 @@ RunFigures report_figures(const ReportInput& in) {
     if (in.config.dollars_on) f.dollars = share(f.bytes_total, grand_total, in.config.dollars);
     run.nodes.push_back(f);
   }
+  if (in.config.dollars_on) {
+    run.hub.cents = whole_cents(in.config.dollars);
+    if (run.hub.cents) {
+      std::vector<double> parts;
+      for (const ReportFigures& node : run.nodes) parts.push_back(node.bytes_total);
+      const std::vector<std::int64_t> cents = apportion_cents(parts, grand_total, *run.hub.cents);
+      for (std::size_t i = 0; i < run.nodes.size(); ++i) run.nodes[i].cents = cents[i];
+    }
+  }
   return run;
+}
+
+std::string full_date_text(int year, int month, int day) {
+  return zero_padded(1900 + static_cast<std::int64_t>(year), 4) + "-" + zero_padded(month, 2) +
+         "-" + zero_padded(day, 2);
 }
 
 std::string bound_date_text(Timestamp bound) {
   if (bound <= 0) return {};
-  return date_text(bound);
+  const CalendarFields f = timestamp_to_calendar(bound);
+  return full_date_text(f.year, f.month, f.day);
 }
 
 }  // namespace tavrin

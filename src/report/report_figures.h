@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct ReportFigures {
   double percent_sent = 0.0;  // of bytes_sent_total
   double percent_total = 0.0;
   double dollars = 0.0;  // the node's share of the amount; the hub: the amount
+  // The amount in whole cents: the hub's is the amount rounded to the
+  // cent, and the nodes' add up to it exactly (apportion_cents). Not set
+  // without an amount, or with one too large to count in cents.
+  std::optional<std::int64_t> cents;
 };
 
 struct RunFigures {
@@ -42,8 +47,21 @@ struct RunFigures {
 
 RunFigures report_figures(const ReportInput& input);
 
-// A configured bound as the text report shows it, MM/DD/YY; empty when the
-// bound is not set (0 or less).
+// `cents` shared out in whole cents by `parts` of `grand_total`, so that
+// the parts' cents add up to `cents` exactly: each part gets the whole
+// cents of its exact share, and the cents left over go one each to the
+// parts with the largest fractions, the first listed of equal fractions
+// first (the largest remainder). A negative amount is shared as its
+// magnitude, with the sign. All zeros when the grand total is 0: there is
+// nothing to share by.
+std::vector<std::int64_t> apportion_cents(const std::vector<double>& parts, double grand_total,
+                                          std::int64_t cents);
+
+// A date with its full year, YYYY-MM-DD, for the forms that are not the
+// text report: `year` counted from 1900, as the calendar's fields are.
+std::string full_date_text(int year, int month, int day);
+// A configured bound as such a date; empty when the bound is not set (0
+// or less).
 std::string bound_date_text(Timestamp bound);
 
 }  // namespace tavrin

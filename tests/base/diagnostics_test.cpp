@@ -90,6 +90,24 @@ TEST(Diagnostics, OneLinePerKindWithTheCountOfTheOthers) {
             "such session)\n");
 }
 
+// A configuration's places are each named; a log's of the same kind are
+// counted after them.
+TEST(Diagnostics, TheLinesOfAConfigurationNamedThoseOfALogCounted) {
+  Diagnostics diagnostics;
+  diagnostics.begin_file("a.cfg", true);
+  check_date(diagnostics, 1, "02/29/91");
+  check_date(diagnostics, 3, "04/31/92");
+  diagnostics.begin_file("b.cfg", true);
+  check_date(diagnostics, 2, "06/31/92");
+  diagnostics.begin_file("mon.log");
+  check_date(diagnostics, 7, "09/31/92");
+  check_date(diagnostics, 8, "09/31/92");
+  EXPECT_EQ(diagnostics.text(),
+            "tavrin: a.cfg:1: warning: 02/29/91 is not a date in the calendar (02/28 is the last "
+            "day of its month); it is read as 03/01/91 (also a.cfg:3, b.cfg:2, and 2 more such "
+            "dates)\n");
+}
+
 TEST(Diagnostics, TheKindsOfTheLogsAndValues) {
   struct Case {
     const char* name;

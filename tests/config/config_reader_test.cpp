@@ -158,21 +158,28 @@ TEST(ReadConfiguration, WhatTheErrorsSay) {
 std::string warnings_of(std::string_view file) {
   RunConfig config;
   Diagnostics diagnostics;
-  diagnostics.begin_file("hub.cfg");
+  diagnostics.begin_file("hub.cfg", true);
   MemorySource source(file);
   read_configuration(source, config, diagnostics);
   return diagnostics.text();
 }
 
-TEST(ReadConfiguration, WarningsNameTheFirstLineAndCountTheRest) {
+TEST(ReadConfiguration, WarningsNameEveryLineUpToTen) {
   EXPECT_EQ(warnings_of("Phone bill.\nexclude = HARBOR\n  dollars=100\nbegindat=03/01/92\n"
                         "dollars=$250\ndollars=1,250.00\nbegindate=03/01/05\n"),
             "tavrin: hub.cfg:2: warning: \"exclude =\" is not the key \"exclude=\", so the line "
-            "is read as a comment (and 2 more such lines)\n"
+            "is read as a comment (also hub.cfg:3, hub.cfg:4)\n"
             "tavrin: hub.cfg:5: warning: dollars value \"$250\" is not a plain amount (digits "
-            "and at most one point); read as 0.00 (and 1 more such line)\n"
+            "and at most one point); read as 0.00 (also hub.cfg:6)\n"
             "tavrin: hub.cfg:7: warning: year 05 of 03/01/05 is read as 1970 (two-digit years "
             "run from 70 to 99)\n");
+  // Twelve lines of a kind: ten named, the last two counted.
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "incldue=ALPHA\n";
+  EXPECT_EQ(warnings_of(twelve),
+            "tavrin: hub.cfg:1: warning: \"incldue=\" is not the key \"include=\", so the line is "
+            "read as a comment (also hub.cfg:2, hub.cfg:3, hub.cfg:4, hub.cfg:5, hub.cfg:6, "
+            "hub.cfg:7, hub.cfg:8, hub.cfg:9, hub.cfg:10, and 2 more such lines)\n");
   // The keys as they should be, comments and lines that only mention a key.
   EXPECT_EQ(warnings_of("; include=ALPHA\nbegindate=03/01/92\nenddate=03/07/99 ok\n"
                         "include=ALPHA\nexclude= BETA\ndollars=250\ndollars=150.50\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/fatal_error.h"
 #include "dostext/piece_reader.h"
 #include "log/parallel_reading.h"
@@ -41,6 +42,14 @@ class FakeFiles : public FileOpener {
   bool file_exists(const std::string& path) override { return contents.count(path) != 0; }
   std::set<std::string> directories;
   bool directory_exists(const std::string& path) override { return directories.count(path) != 0; }
+  // The current directory holds the files of `contents` without a '/'.
+  std::string name_in_other_case(const std::string& name) override {
+    for (const auto& [path, bytes] : contents) {
+      if (path != name && path.find('/') == std::string::npos && same_but_for_case(path, name))
+        return path;
+    }
+    return {};
+  }
   // Paths as the current directory sees them; none given: the system's
   // form cannot tell.
   std::map<std::string, std::string> relative;
@@ -341,9 +350,10 @@ TEST(RunTest, FormatOptionChoosesTheReportsForm) {
   files.contents["a.log"] = k_alpha_session;
   const std::string csv =
       "record,node,times_on,nodes,connect_seconds,dollars,bytes_received,bytes_sent,"
-      "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total\r\n"
-      "hub,,1,1,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100\r\n"
-      "node,ALPHA,1,,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100\r\n";
+      "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total,"
+      "cents\r\n"
+      "hub,,1,1,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100,\r\n"
+      "node,ALPHA,1,,720,,600,40,10,50,650,92.3076923076923,7.6923076923076925,100,\r\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string starts;  // the document's first bytes; the banner for text
@@ -740,6 +750,143 @@ TEST(RunTest, StrictStopsTheReportOfARunThatWarns) {
   FailingSink full("No space left on device");
   Platform lost{full, err, files, fixed_time};
   EXPECT_EQ(run(std::vector<std::string>{"TAVRIN", "--strict", "a.log"}, lost), 5);
+}
+
+// What the order of the logs and the settings did to the run, on standard
+// error alone: the report and the status are those of the run without.
+TEST(RunTest, WarningsOfTheLogsOrderAndOfSettingsThatEmptyTheBill) {
+  const std::string old_log = k_alpha_session;  // 03/01/92 14:00 to 14:12
+  const std::string new_log =
+      "03/02/92  09:00 Session Started\n"
+      "09:01 Packet Received from BETA : 50\n"
+      "03/02/92  09:05 Session Complete\n";
+  const std::string open_at_end =
+      old_log + "03/01/92  23:50 Session Started\n23:51 Packet Received from ALPHA : 5\n";
+  const std::string ends_it = "03/02/92  00:10 Session Complete\n" + new_log;
+  const std::string oldest_first =
+      "give the oldest log first (a glob such as hub.log* puts the live log before the rotated "
+      "ones)";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> contents;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"in order", {{"old.log", old_log}, {"new.log", new_log}}, {"old.log", "new.log"}, 0, ""},
+      {"newest first",
+       {{"old.log", old_log}, {"new.log", new_log}},
+       {"new.log", "old.log"},
+       0,
+       "tavrin: old.log:1: warning: the logs look out of order: this log starts at 03/01/92 14:00, "
+       "before the end of the log given before it, new.log (03/02/92 09:05); " +
+           oldest_first + "\n"},
+      {"a session across the logs, in order",
+       {{"old.log", open_at_end}, {"new.log", ends_it}},
+       {"old.log", "new.log"},
+       0,
+       ""},
+      {"a session across the logs, the newest first: the end comes first",
+       {{"old.log", open_at_end}, {"new.log", ends_it}},
+       {"new.log", "old.log"},
+       3,
+       "tavrin: new.log:1: Session Complete while no session is open (Session End before a "
+       "Session Start); this is the first session line of the run's first log: if the logs are "
+       "given newest first, " +
+           oldest_first + "\n"},
+      {"the end alone, in one log: no word of the order",
+       {{"new.log", ends_it}},
+       {"new.log"},
+       3,
+       "tavrin: new.log:1: Session Complete while no session is open (Session End before a "
+       "Session Start)\n"},
+      {"the end after a log that ends later",
+       {{"new.log", new_log}, {"end.log", "03/01/92  23:55 Session Complete\n"}},
+       {"new.log", "end.log"},
+       3,
+       "tavrin: end.log:1: Session Complete while no session is open (Session End before a "
+       "Session Start); the logs look out of order: the log given before this one, new.log, "
+       "ends at 03/02/92 09:05, later than this line: " +
+           oldest_first + "\n"},
+      {"a start while the newer log's session is open",
+       {{"live.log", new_log + "03/02/92  23:00 Session Started\n"}, {"old.log", old_log}},
+       {"live.log", "old.log"},
+       1,
+       "tavrin: old.log:1: Session Started while a session is open (missing Session End line): "
+       "the open session started at line 4 of live.log, no packet received in it yet, and has "
+       "no Session Complete line; the logs look out of order: the log given before this one, "
+       "live.log, ends at 03/02/92 23:00, later than this line: " +
+           oldest_first + "\n"},
+      {"dollars over logs of no bytes",
+       {{"a.cfg", "dollars=100\n"},
+        {"z.log",
+         "03/01/92  14:00 Session Started\n"
+         "14:01 Packet Received from ALPHA : 0\n"
+         "03/01/92  14:12 Session Complete\n"}},
+       {"/ca.cfg", "z.log"},
+       0,
+       "tavrin: a.cfg:1: warning: the dollars value 100.00 is shared by the nodes' bytes, and the "
+       "logs counted no bytes: no node is charged any of it\n"},
+      {"dollars of 0 over no bytes: nothing is lost",
+       {{"a.cfg", "dollars=0\n"}, {"z.log", "14:01 Packet Received from ALPHA : 0\n"}},
+       {"/ca.cfg", "z.log"},
+       0,
+       ""},
+      {"a date range that holds no session",
+       {{"a.cfg", "; March only\nbegindate=03/02/92\nenddate=03/31/92\ndollars=100\n"},
+        {"old.log", old_log}},
+       {"/ca.cfg", "old.log"},
+       0,
+       "tavrin: a.cfg:3: warning: no session of the logs is counted: the date range (from "
+       "03/02/92 to 03/31/92) leaves out every session they hold\n"},
+      {"an include list that selects no node of a session",
+       {{"a.cfg", "include=BETA\n"}, {"old.log", old_log}},
+       {"/ca.cfg", "old.log"},
+       0,
+       "tavrin: a.cfg:1: warning: no log of the run names include=BETA in a packet line, so it "
+       "matches no node (names are compared letter for letter, upper case)\n"
+       "tavrin: a.cfg:1: warning: no session of the logs is counted: the include= lines leave "
+       "out every session they hold\n"},
+      {"an include list over logs without sessions: none to leave out",
+       {{"a.cfg", "include=BETA\n"}, {"p.log", "14:01 Packet Received from ALPHA : 5\n"}},
+       {"/ca.cfg", "p.log"},
+       0,
+       "tavrin: a.cfg:1: warning: no log of the run names include=BETA in a packet line, so it "
+       "matches no node (names are compared letter for letter, upper case)\n"},
+      {"an include list that keeps a session",
+       {{"a.cfg", "include=BETA\n"}, {"old.log", old_log}, {"new.log", new_log}},
+       {"/ca.cfg", "old.log", "new.log"},
+       0,
+       ""},
+      {"a default configuration in small letters",
+       {{"tavrin.cfg", "dollars=100\n"}, {"old.log", old_log}},
+       {"old.log"},
+       0,
+       "tavrin: tavrin.cfg: warning: not read: the default configuration file is TAVRIN.CFG, in "
+       "these letters; name this one with /ctavrin.cfg, or rename it TAVRIN.CFG\n"},
+      {"the default configuration in capitals",
+       {{"TAVRIN.CFG", "dollars=100\n"}, {"tavrin.cfg", ""}, {"old.log", old_log}},
+       {"old.log"},
+       0,
+       ""},
+      {"a configuration named with /c: no default is looked for",
+       {{"tavrin.cfg", "dollars=100\n"}, {"old.log", old_log}},
+       {"/ctavrin.cfg", "old.log"},
+       0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    FakeFiles files;
+    files.contents = c.contents;
+    const Outcome outcome = run_with(files, c.arguments);
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    EXPECT_EQ(outcome.err, c.err) << c.what;
+    if (c.status == 0) {
+      // The report is the one a run without the warning prints.
+      EXPECT_NE(outcome.out.find("HUB Activity"), std::string::npos) << c.what;
+    }
+  }
 }
 
 TEST(RunTest, ConfigAfterALogFileIsReadFirst) {

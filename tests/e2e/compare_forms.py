@@ -16,6 +16,7 @@ those very doubles. Prints how many figures agree, or each disagreement.
 import csv
 import io
 import json
+import math
 import re
 import sys
 from decimal import Decimal, ROUND_HALF_EVEN, getcontext
@@ -23,7 +24,7 @@ from decimal import Decimal, ROUND_HALF_EVEN, getcontext
 getcontext().prec = 800
 HEADER = ["record", "node", "times_on", "nodes", "connect_seconds", "dollars", "bytes_received",
           "bytes_sent", "bytes_created", "bytes_sent_total", "bytes_total", "percent_received",
-          "percent_sent", "percent_total"]
+          "percent_sent", "percent_total", "cents"]
 RAW_NUMBER = re.compile(r"-?\d+(\.\d+)?|inf|-inf|nan")
 RULE = b"\xcd" * 75
 failures = []
@@ -156,14 +157,18 @@ def compare(text, rows, run):
 
     def line(label, shown, row, obj, times_on_key, dollars):
         # The same doubles in CSV and JSON.
-        for key in HEADER[4:]:
+        # Whole cents: an integer in both, or empty and null without dollars.
+        check(f"{label} cents CSV = JSON", row["cents"], "" if obj["cents"] is None
+              else str(obj["cents"]))
+        check(f"{label} cents set", obj["cents"] is not None, dollars_on)
+        for key in HEADER[4:-1]:
             if key == "dollars" and not dollars_on:
                 check(f"{label} CSV dollars", row[key], "")
                 continue
             value = dollars if key == "dollars" else obj[key]
             check(f"{label} {key} CSV = JSON", float(row[key]), float(figure(value)))
         check(f"{label} times on CSV = JSON", int(row["times_on"]), obj[times_on_key])
-        f = {key: figure(obj[key]) for key in HEADER[6:]}
+        f = {key: figure(obj[key]) for key in HEADER[6:-1]}
         check(f"{label} times on", shown["times_on"], render_number(float(obj[times_on_key])))
         check(f"{label} connect time", shown["time"], connect_time(obj["connect_seconds"]))
         check(f"{label} bytes", shown["bytes"], [render_number(f["bytes_received"]),
@@ -191,6 +196,17 @@ def compare(text, rows, run):
             check(f"{label} dollars", shown["dollars"], f"{dollars:.2f}")
             check(f"{label} dollar share", dollars,
                   0.0 if grand == 0 else f["bytes_total"] / grand * figure(run["dollars"]))
+            # Within a cent and a half of the share: the amount's part of a
+            # cent, and the cent a largest remainder may add.
+            check(f"{label} cents near the share", abs(obj["cents"] - dollars * 100) < 1.5, True)
+    if dollars_on:
+        # The amount in cents, rounded half away from zero, and the nodes'
+        # cents add up to it exactly (none when there are no bytes to share by).
+        amount = figure(run["dollars"]) * 100
+        check("hub cents", run["hub"]["cents"],
+              int(math.copysign(math.floor(abs(amount) + 0.5), amount)))
+        check("node cents add up", sum(node["cents"] for node in run["nodes"]),
+              0 if grand == 0 or not run["nodes"] else run["hub"]["cents"])
 
 
 def main():

@@ -794,6 +794,53 @@ TEST(NodeNameFromLine, Table) {
   for (const Case& c : cases) EXPECT_EQ(node_name_from_line(c.piece), c.name) << c.piece;
 }
 
+// A field that holds more than its name: what is written there, and what
+// the log reader warns of, by the word at once and byte by byte alike.
+TEST(NodeNameFromLine, FieldsThatHoldMoreThanTheName) {
+  const std::string before(27, '.');
+  struct Case {
+    std::string field;
+    bool cut;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"ALPHA    Packet", false, "ALPHA"},
+      {"EPSILON1 Packet", false, "EPSILON1"},
+      {"EPSILON1\n", false, "EPSILON1"},
+      {"EPSILON1", false, "EPSILON1"},  // the piece ends with the name
+      {"ALPHA\tPacket", false, "ALPHA"},
+      {" ALPHA", false, ""},
+      {"O'BRIEN  Packet", true, "O'BRIEN"},
+      {"RIVER-SD Packet", true, "RIVER-SD"},
+      {"NORTHWOODS Packet", true, "NORTHWOODS"},
+      {"(ALPHA) Packet", true, "(ALPHA)"},
+      {"AB\xE9"
+       "CD x",
+       true,
+       "AB\xE9"
+       "CD"},
+      {"RIV-X\n", true, "RIV-X"},  // a piece too short for the word at once
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string piece = before + c.field;
+    EXPECT_EQ(name_cut_short(piece, node_name_from_line(piece).size()), c.cut) << c.field;
+    EXPECT_EQ(name_field_written(piece), c.written) << c.field;
+  }
+  // Read from a log: counted as the name, warned of once for both lines,
+  // at the first.
+  Log log;
+  log.diagnostics.begin_file("hub.log");
+  log.read(before + "RIVER-SD Packet Received from : 5\n" + "Packet Received from : 5   AB-C\n");
+  EXPECT_EQ(log.table[0].name, "RIVER");
+  EXPECT_EQ(log.table[1].name, "AB");
+  EXPECT_EQ(log.diagnostics.text(),
+            "tavrin: hub.log:1: warning: the node name \"RIVER-SD\" is counted as \"RIVER\": a "
+            "name is the "
+            "letters and digits at column 27, at most 8 of them (include=RIVER or exclude=RIVER "
+            "names it) (and 1 more such line)\n");
+}
+
 // The first and last of the upper-case letters, the lower-case letters and
 // the digits belong to a name; the byte just outside each range ends it.
 TEST(NodeNameFromLine, EdgesOfTheLetterAndDigitRanges) {
@@ -1328,8 +1375,18 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
                 static_cast<int>(log.state.ended_in_skip),
                 static_cast<unsigned long long>(log.state.events_in_log),
                 static_cast<long long>(log.state.first_session_line_number));
+  // The log's stamps, for the next log of the run: only of a log read to
+  // its end (an error ends the run).
+  const SessionState::LogStamps& stamps = log.state.log_stamps;
+  char stamp_state[120] = "";
+  if (ended == "read to the end")
+    std::snprintf(stamp_state, sizeof stamp_state,
+                  "; stamps: first line %lld, read %d, first %d, last read %d, last %d",
+                  static_cast<long long>(stamps.first_line), stamps.first_read, stamps.first,
+                  stamps.last_read, stamps.last);
   note_listed_names_unmet(diagnostics);
-  return describe(log) + state + log.state.first_session_line + "\n" + diagnostics.text() + ended;
+  return describe(log) + state + log.state.first_session_line + stamp_state + "\n" +
+         diagnostics.text() + ended;
 }
 
 LogReading with_threads(std::size_t threads) {
@@ -1388,6 +1445,53 @@ TEST(ReadLogWithThreads, GeneratedLogReadsAlikeCutAnyWay) {
   const VariedLog varied = varied_log();
   expect_every_cut_alike(varied.text, varied_config(), "varied log");
   expect_every_cut_alike(varied.text, RunConfig{}, "varied log, no restriction");
+}
+
+// Names cut short are counted, and the first named, alike however the
+// log is cut: in counted sessions, in skipped ones and between sessions,
+// at a batch's start and in its summary.
+TEST(ReadLogWithThreads, NamesCutShortReadAlikeCutAnyWay) {
+  const VariedLog varied = varied_log();
+  std::string text;
+  std::size_t lines = 0;
+  for (std::size_t at = 0, next; at < varied.text.size(); at = next) {
+    next = varied.text.find('\n', at);
+    next = next == std::string::npos ? varied.text.size() : next + 1;
+    text.append(varied.text, at, next - at);
+    if (++lines % 37 == 0) text += received(lines % 74 == 0 ? "RIVER-SD" : "NORTHWOODS", "10");
+  }
+  expect_every_cut_alike(text, varied_config(), "varied log with names cut short");
+  expect_every_cut_alike(text, RunConfig{}, "varied log with names cut short, no restriction");
+  // The warning is there to be compared.
+  MemorySource file(text);
+  const std::string once = outcome(varied_config(), file, with_threads(1));
+  EXPECT_NE(once.find("is counted as \"NORTHWOO\""), std::string::npos) << once;
+}
+
+// A log the batch summaries take whole: whole amounts, no warning but the
+// names cut short, which come in counted sessions, in sessions filtered
+// out (OMEGA) and between sessions.
+TEST(ReadLogWithThreads, NamesCutShortInSummariesReadAlike) {
+  std::string text;
+  const char* names[] = {"ALPHA", "RIVER-SD", "O'BRIEN", "OMEGA", "NORTHWOODS"};
+  for (int i = 0; i < 3000; ++i) {
+    const int minute = 8 * 60 + i % 600;
+    text += stamp(10 + i / 600, minute) + "  Session Started\n";
+    text += received(names[i % 5], std::to_string(100 + i));
+    if (i % 5 == 3) text += received("O'BRIEN", "3");  // in the skip OMEGA begins
+    text += stamp(10 + i / 600, minute) + "  TX X.QWK Packet Successfully Created (7 bytes)\n";
+    text += complete("23:59", 10 + i / 600);
+    if (i % 7 == 0) text += received("N-7", "1");
+  }
+  RunConfig config;
+  exclude(config, "OMEGA");
+  MemorySource file(text);
+  const std::string once = outcome(config, file, with_threads(1));
+  EXPECT_NE(once.find("hub.log:5: warning: the node name \"N-7\" is counted as \"N\""),
+            std::string::npos)
+      << once;
+  EXPECT_NE(once.find("(and 2828 more such lines)"), std::string::npos) << once;
+  expect_every_cut_alike(text, config, "summed log with names cut short");
 }
 
 // The errors that one thread meets first, with their line numbers, and

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -226,6 +227,41 @@ TEST(DiskFiles, ReadRefusedPartWayRaisesReadFailure) {
     ADD_FAILURE() << "read " << first + more << " bytes and an end";
   } catch (const ReadFailure& failure) {
     EXPECT_STREQ(failure.what(), std::strerror(plain_error));
+  }
+}
+
+// A name in the current directory in other letters: files only, never
+// the name itself, the first in byte order of several.
+TEST(DiskFiles, NameInOtherCaseInTheCurrentDirectory) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"small letters", {"tavrin.cfg", "hub.log"}, {}, "tavrin.cfg"},
+      {"mixed", {"Tavrin.Cfg"}, {}, "Tavrin.Cfg"},
+      {"the name itself", {"TAVRIN.CFG"}, {}, ""},
+      {"a directory", {}, {"tavrin.cfg"}, ""},
+      {"another name", {"tavrin.conf", "tavrin_cfg"}, {}, ""},
+      {"two of them", {"tavrin.cfg", "Tavrin.cfg"}, {}, "Tavrin.cfg"},
+      {"none", {}, {}, ""},
+  };
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  for (const Case& c : cases) {
+    std::string directory = testing::TempDir() + "tavrin-case-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory.data()), nullptr) << std::strerror(errno);
+    for (const std::string& file : c.files) std::ofstream(directory + "/" + file) << "x\n";
+    for (const std::string& sub : c.directories) {
+      ASSERT_EQ(::mkdir((directory + "/" + sub).c_str(), 0700), 0);
+    }
+    ASSERT_EQ(::chdir(directory.c_str()), 0);
+    DiskFiles files;
+    EXPECT_EQ(files.name_in_other_case("TAVRIN.CFG"), c.found) << c.what;
+    ASSERT_EQ(::chdir(here), 0);
+    std::filesystem::remove_all(directory);
   }
 }
 

@@ -20,32 +20,33 @@ std::string json(const SmallRun& run) {
 TEST(JsonReport, WholeTextOfASmallRun) {
   SmallRun run = SmallRun::two_nodes();
   run.config.end = timestamp_at(92, 3, 31, 23, 59, 59);
-  EXPECT_EQ(json(run),
-            "{\n"
-            "  \"format\": 1,\n"
-            "  \"config\": {\"path\": \"TAVRIN.CFG\", \"name\": \"TAVRIN.CFG\"},\n"
-            "  \"time\": \"1992-04-02T14:05\",\n"
-            "  \"start\": \"1992-03-01T00:00:00\",\n"
-            "  \"end\": \"1992-03-31T23:59:59\",\n"
-            "  \"dollars\": 250,\n"
-            "  \"hub\": {\"sessions\": 15, \"nodes\": 2, \"connect_seconds\": 3784, "
-            "\"bytes_received\": 900, \"bytes_sent\": 40, \"bytes_created\": 10, "
-            "\"bytes_sent_total\": 50, \"bytes_total\": 950, "
-            "\"percent_received\": 94.73684210526315, \"percent_sent\": 5.263157894736842, "
-            "\"percent_total\": 100},\n"
-            "  \"nodes\": [\n"
-            "    {\"name\": \"ALPHA\", \"times_on\": 12, \"dollars\": 171.05263157894737, "
-            "\"connect_seconds\": 3725, \"bytes_received\": 600, \"bytes_sent\": 40, "
-            "\"bytes_created\": 10, \"bytes_sent_total\": 50, \"bytes_total\": 650, "
-            "\"percent_received\": 63.1578947368421, \"percent_sent\": 5.263157894736842, "
-            "\"percent_total\": 68.42105263157895},\n"
-            "    {\"name\": \"BETA42\", \"times_on\": 3, \"dollars\": 78.94736842105263, "
-            "\"connect_seconds\": 59, \"bytes_received\": 300, \"bytes_sent\": 0, "
-            "\"bytes_created\": 0, \"bytes_sent_total\": 0, \"bytes_total\": 300, "
-            "\"percent_received\": 31.57894736842105, \"percent_sent\": 0, "
-            "\"percent_total\": 31.57894736842105}\n"
-            "  ]\n"
-            "}\n");
+  EXPECT_EQ(
+      json(run),
+      "{\n"
+      "  \"format\": 1,\n"
+      "  \"config\": {\"path\": \"TAVRIN.CFG\", \"name\": \"TAVRIN.CFG\"},\n"
+      "  \"time\": \"1992-04-02T14:05\",\n"
+      "  \"start\": \"1992-03-01T00:00:00\",\n"
+      "  \"end\": \"1992-03-31T23:59:59\",\n"
+      "  \"dollars\": 250,\n"
+      "  \"hub\": {\"sessions\": 15, \"nodes\": 2, \"cents\": 25000, \"connect_seconds\": 3784, "
+      "\"bytes_received\": 900, \"bytes_sent\": 40, \"bytes_created\": 10, "
+      "\"bytes_sent_total\": 50, \"bytes_total\": 950, "
+      "\"percent_received\": 94.73684210526315, \"percent_sent\": 5.263157894736842, "
+      "\"percent_total\": 100},\n"
+      "  \"nodes\": [\n"
+      "    {\"name\": \"ALPHA\", \"times_on\": 12, \"dollars\": 171.05263157894737, "
+      "\"cents\": 17105, \"connect_seconds\": 3725, \"bytes_received\": 600, \"bytes_sent\": 40, "
+      "\"bytes_created\": 10, \"bytes_sent_total\": 50, \"bytes_total\": 650, "
+      "\"percent_received\": 63.1578947368421, \"percent_sent\": 5.263157894736842, "
+      "\"percent_total\": 68.42105263157895},\n"
+      "    {\"name\": \"BETA42\", \"times_on\": 3, \"dollars\": 78.94736842105263, "
+      "\"cents\": 7895, \"connect_seconds\": 59, \"bytes_received\": 300, \"bytes_sent\": 0, "
+      "\"bytes_created\": 0, \"bytes_sent_total\": 0, \"bytes_total\": 300, "
+      "\"percent_received\": 31.57894736842105, \"percent_sent\": 0, "
+      "\"percent_total\": 31.57894736842105}\n"
+      "  ]\n"
+      "}\n");
 }
 
 TEST(JsonReport, EmptyRunWithoutConfiguration) {
@@ -59,7 +60,7 @@ TEST(JsonReport, EmptyRunWithoutConfiguration) {
             "  \"start\": null,\n"
             "  \"end\": null,\n"
             "  \"dollars\": null,\n"
-            "  \"hub\": {\"sessions\": 0, \"nodes\": 0, \"connect_seconds\": 0, "
+            "  \"hub\": {\"sessions\": 0, \"nodes\": 0, \"cents\": null, \"connect_seconds\": 0, "
             "\"bytes_received\": 0, \"bytes_sent\": 0, \"bytes_created\": 0, "
             "\"bytes_sent_total\": 0, \"bytes_total\": 0, \"percent_received\": 0, "
             "\"percent_sent\": 0, \"percent_total\": 0},\n"
