@@ -48,13 +48,21 @@ void SessionAccounting::unusual_stamp(const Event& event) {
   check_date(diagnostics_, line_number_, std::string_view(text, length));
 }
 
-void SessionAccounting::first_stamp(const Event& event) {
+void SessionAccounting::first_stamp(const EventBatch& batch, std::int64_t base) {
+  const Event* event = nullptr;
+  for (std::size_t i = 0; i < batch.count && event == nullptr; ++i) {
+    const auto kind = static_cast<LineKind>(batch.events[i].kind);
+    if (kind == LineKind::SessionStarted || kind == LineKind::SessionComplete) {
+      event = &batch.events[i];
+    }
+  }
+  if (event == nullptr) return;
   first_stamp_taken_ = true;
   SessionState::LogStamps& stamps = state_.log_stamps;
-  stamps.first_line = line_number_;
+  stamps.first_line = base + event->line;
   stamps.log = log_index_;
-  stamps.first_read = event.stamp != StampReading::Unread;
-  if (stamps.first_read) stamps.first = event.time;
+  stamps.first_read = event->stamp != StampReading::Unread;
+  if (stamps.first_read) stamps.first = event->time;
 }
 
 void SessionAccounting::last_stamp(const EventBatch& batch) {
@@ -177,15 +185,12 @@ inline int SessionAccounting::node_slot(const Event& event) {
   return find_or_add_node(table_, name, line_number_);
 }
 
-inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i,
-                                          std::int64_t base) {
+inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i, std::int64_t base,
+                                          bool cuts) {
   const Event& event = batch.events[i];
   line_number_ = base + event.line;
-  if (!first_stamp_taken_ && (event.kind == static_cast<std::uint8_t>(LineKind::SessionStarted) ||
-                              event.kind == static_cast<std::uint8_t>(LineKind::SessionComplete))) {
-    first_stamp(event);
-  }
-  if (event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) && event.name_cut) {
+  if (cuts && event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) &&
+      event.name_cut) {
     names_cut(batch, event, 1);
   }
   // The log's first Session Started line is the first of its segment,
@@ -320,13 +325,19 @@ bool SessionAccounting::take(const EventBatch& batch) {
   events_ += batch.count;
   const BatchSummary& summary = batch.summary;
   const std::size_t one_by_one = summary.usable ? summary.from : batch.count;
+  // The log's first session line, where this batch holds it: known before
+  // any of its events is taken, for the message of an error at it.
+  if (!first_stamp_taken_) first_stamp(batch, base);
+  // Names cut short are noted as their lines are taken, counted or not:
+  // one test a batch where, as nearly always, it holds none.
+  const bool cuts = batch.first_cut_length != 0;
   std::size_t i = 0;
-  for (; i < one_by_one; ++i) take_event(batch, i, base);
+  for (; i < one_by_one; ++i) take_event(batch, i, base, cuts);
   if (i < batch.count) {
     if (take_summary(batch, base)) {
       ++batches_summed_;
     } else {
-      for (; i < batch.count; ++i) take_event(batch, i, base);
+      for (; i < batch.count; ++i) take_event(batch, i, base, cuts);
     }
   }
   last_stamp(batch);

@@ -85,7 +85,8 @@ class SessionAccounting {
   // holds for the state the accounting is in and its sums stay exact;
   // false, with nothing changed, where they must be taken one by one.
   bool take_summary(const EventBatch& batch, std::int64_t base);
-  void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
+  // `cuts`: the batch holds names cut short.
+  void take_event(const EventBatch& batch, std::size_t i, std::int64_t base, bool cuts);
 
   // The run's book, for the session rules (session_rules.h).
   static constexpr bool k_notes_warnings = true;
@@ -104,8 +105,9 @@ class SessionAccounting {
   // The rare stamps: one that could not be read (an error), one whose date
   // is warned of.
   [[gnu::cold]] void unusual_stamp(const Event& event);
-  // The log's first session line, `event`, at the line at hand.
-  [[gnu::cold]] void first_stamp(const Event& event);
+  // The log's first session line, where `batch`, whose lines count from
+  // `base`, holds it.
+  void first_stamp(const EventBatch& batch, std::int64_t base);
   // The last stamp read of `batch`, kept as the log's last so far.
   void last_stamp(const EventBatch& batch);
   // `times` names cut short, the first in `event` of `batch`, at the line
