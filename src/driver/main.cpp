@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/error_text.h"
 #include "driver/run.h"
 #include "driver/thread_count.h"
 #include "os/cpu_count.h"
@@ -13,7 +14,32 @@
 #include "os/stream_sink.h"
 #include "os/terminal.h"
 
+namespace {
+
+// The least memory a run starts with. The runtime takes its reserve for
+// the exceptions that say memory ran out (some 70 KiB) from the same heap
+// before main; with less than this left, it may have found no room for
+// it, and the first such exception would abort the program.
+constexpr std::size_t k_memory_to_start = 64 * 1024;
+
+bool memory_to_start() {
+  void* block = std::malloc(k_memory_to_start);
+  std::free(block);
+  return block != nullptr;
+}
+
+// The end of a run that found no memory where it could not say for which
+// file: its line, written without taking any, and the status of a log
+// that cannot be read.
+int out_of_memory() {
+  tavrin::write_at_once(tavrin::StandardStream::Error, "tavrin: out of memory\n");
+  return tavrin::exit_status(tavrin::ErrorCode::LogOpen);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (!memory_to_start()) return out_of_memory();
   tavrin::prepare_process_signals();
   const std::vector<std::string> arguments = tavrin::command_line_arguments(argc, argv);
   const bool utf8_locale = tavrin::locale_names_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),

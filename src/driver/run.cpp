@@ -136,6 +136,33 @@ class FirstBytes : public ByteSource {
   std::string start_;
 };
 
+// A source whose reader may stop before its end (at a 0x1A), telling
+// whether it got there.
+class EndWatch : public ByteSource {
+ public:
+  explicit EndWatch(ByteSource& file) : file_(file) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = file_.read(buffer, size);
+    if (n == 0 && size > 0) ended_ = true;
+    return n;
+  }
+  const PositionalSource* positional() const override { return file_.positional(); }
+  std::optional<FileIdentity> identity() const override { return file_.identity(); }
+
+  bool ended() const { return ended_; }
+
+ private:
+  ByteSource& file_;
+  bool ended_ = false;
+};
+
+// Reads `file` to its end, keeping nothing.
+void pass_over_rest(ByteSource& file) {
+  char ignored[16 * 1024];
+  while (file.read(ignored, sizeof ignored) != 0) {
+  }
+}
+
 struct RunState {
   ReportFormat format = ReportFormat::Text;
   std::string config_path;  // the last configuration file opened or tried
@@ -146,6 +173,9 @@ struct RunState {
   SessionState sessions;
   Diagnostics diagnostics;
   LogsSeen logs;
+  // Standard input was read as a log that ended at its 0x1A, before the
+  // end of standard input.
+  bool input_rest_unread = false;
 };
 
 // What a file is to the run: the error that ends it when the file cannot
@@ -224,13 +254,21 @@ void read_file(Platform& platform, RunState& state, const std::string& path,
   read_opened(platform, state, *file, path, role, reader);
 }
 
-// Reads standard input as a log, named so in the diagnostics.
+// Reads standard input as a log, named so in the diagnostics. What follows
+// the 0x1A that ended a reading before is passed over first, as a file it
+// is redirected from is left at its end: a pipe, too, then has nothing more
+// for the log, whenever its writer's last bytes arrive.
 template <typename Reader>
 void read_standard_input(Platform& platform, RunState& state, Reader&& reader) {
   std::string reason;
   std::unique_ptr<ByteSource> file = platform.files.open_standard_input(reason);
   if (file == nullptr) file_failure(platform, k_log_file, "cannot open", k_standard_input, reason);
-  read_opened(platform, state, *file, k_standard_input, k_log_file, reader);
+  EndWatch watched(*file);
+  read_opened(platform, state, watched, k_standard_input, k_log_file, [&](ByteSource& source) {
+    if (state.input_rest_unread) pass_over_rest(source);
+    reader(source);
+  });
+  state.input_rest_unread = !watched.ended();
 }
 
 bool names_something(Platform& platform, const std::string& path) {

@@ -45,15 +45,27 @@ EventQueue::Take account_into(SessionAccounting& accounting) {
 
 // The whole log as one segment, on this thread: front to back, once. Its
 // one task is always the one due, which takes each batch as it hands it in.
-// A file that ends before the size it had when opened fails there.
-void read_whole(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
-  SizeCheckedSource checked(file);
-  EventScanner scanner(checked, reading.block_size);
-  EventQueue queue(0, 1, 1, account_into(accounting));
-  queue.set_task_count(1);
-  scanner.scan(queue, 0);
-  queue.finish();
-}
+// A file that ends before the size it had when opened fails there. All it
+// needs is made with it, so that once made it can run whatever memory is
+// left.
+class WholeReading {
+ public:
+  WholeReading(ByteSource& file, const LogReading& reading, SessionAccounting& accounting)
+      : checked_(file),
+        scanner_(checked_, reading.block_size),
+        queue_(0, 1, 1, account_into(accounting)) {}
+
+  void run() {
+    queue_.set_task_count(1);
+    scanner_.scan(queue_, 0);
+    queue_.finish();
+  }
+
+ private:
+  SizeCheckedSource checked_;
+  EventScanner scanner_;
+  EventQueue queue_;
+};
 
 // What one thread reads segments with, made before it takes one, so that a
 // thread that finds too little memory for it leaves its share to others.
@@ -122,15 +134,14 @@ std::unique_ptr<EventQueue> make_queue(std::size_t& threads, SessionAccounting& 
   }
 }
 
-// The segments of a cut log, read by up to `threads` threads, this one
-// among them with `own`; where memory runs short, fewer do the work, down
-// to this thread alone. A stream shows how big it is only as it is read:
-// this thread reads its first blocks alone, and the others join once
-// `threads_from` bytes have come.
+// The segments of a cut log, read through `queue`, made for `threads`
+// threads, this one among them with `own`, for the run `config` describes;
+// where memory runs short, fewer do the work, down to this thread alone. A
+// stream shows how big it is only as it is read: this thread reads its
+// first blocks alone, and the others join once `threads_from` bytes have
+// come.
 void read_cut(TextSegments& segments, bool stream, std::size_t threads, const LogReading& reading,
-              SegmentScanner& own, SessionAccounting& accounting) {
-  const std::unique_ptr<EventQueue> made = make_queue(threads, accounting);
-  EventQueue& queue = *made;
+              SegmentScanner& own, const RunConfig& config, EventQueue& queue) {
   if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
   std::vector<std::thread> helpers;
   struct Join {
@@ -149,7 +160,7 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
       const int here = current_cpu();
       for (std::size_t i = 1; i < threads; ++i) {
         helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading),
-                             std::cref(accounting.config()), i - 1, here);
+                             std::cref(config), i - 1, here);
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: the work is shared among those there are.
@@ -168,27 +179,35 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
 void read_events(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
   const std::size_t threads = reading.threads;
   const PositionalSource* positional = file.positional();
+  // The one pass is made first, and kept until the threads' reading is
+  // made: without the memory for the segments, this thread's reader of them
+  // and the queue even of one thread, the log is read by it, as by one
+  // thread, nothing of it having been read yet. Made afresh after the
+  // threads' failed, it could find no memory where it would have found
+  // enough before.
+  auto whole = std::make_unique<WholeReading>(file, reading, accounting);
   if (threads <= 1 || (positional != nullptr && positional->size() < reading.threads_from)) {
-    return read_whole(file, reading, accounting);
+    return whole->run();
   }
-  // Without the memory for the segments and this thread's reader of them,
-  // the log is read whole, as by one thread.
   std::unique_ptr<TextSegments> cut;
   std::unique_ptr<SegmentScanner> own;
+  std::unique_ptr<EventQueue> queue;
+  // No more threads than segments; and no more than a stream keeps busy.
+  std::size_t shared_by = 0;
   try {
     cut = std::make_unique<TextSegments>(file, reading.range_size, reading.stream_block);
     own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config());
+    shared_by = positional != nullptr ? std::min(threads, cut->count())
+                                      : std::min(threads, k_stream_threads);
+    queue = make_queue(shared_by, accounting);
   } catch (const std::bad_alloc&) {
+    queue.reset();
     own.reset();
     cut.reset();
-    return read_whole(file, reading, accounting);
+    return whole->run();
   }
-  TextSegments& segments = *cut;
-  // No more threads than segments; and no more than a stream keeps busy.
-  read_cut(segments, positional == nullptr,
-           positional != nullptr ? std::min(threads, segments.count())
-                                 : std::min(threads, k_stream_threads),
-           reading, *own, accounting);
+  whole.reset();
+  read_cut(*cut, positional == nullptr, shared_by, reading, *own, accounting.config(), *queue);
 }
 
 }  // namespace tavrin

@@ -42,6 +42,11 @@ class StreamSink : public Sink {
   int failure_ = 0;  // the system's error number for the failed write; 0 when none set one
 };
 
+// Writes `text` to the stream at once, past any sink's buffer, taking no
+// memory: for the message of a run that has none left. A failure to write
+// it goes unsaid.
+void write_at_once(StandardStream stream, std::string_view text);
+
 // Whether the stream is a terminal (a Windows console), not a file or a pipe.
 bool is_terminal(StandardStream stream);
 bool standard_input_is_terminal();

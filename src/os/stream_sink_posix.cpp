@@ -32,20 +32,35 @@ void StreamSink::write_rule(std::string_view rule) {
 
 std::string StreamSink::failure() const { return failure_ != 0 ? std::strerror(failure_) : ""; }
 
-void StreamSink::drain() {
+namespace {
+
+// Writes all of `text` to the stream's descriptor; false when it could not,
+// with the system's error number in `failure` where the system gave one.
+bool write_all(StandardStream stream, std::string_view text, int& failure) {
   std::size_t done = 0;
-  while (!failed_ && done < buffer_.size()) {
-    ssize_t n = ::write(stream_ == StandardStream::Output ? 1 : 2, buffer_.data() + done,
-                        buffer_.size() - done);
+  while (done < text.size()) {
+    ssize_t n =
+        ::write(stream == StandardStream::Output ? 1 : 2, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n < 0) failure_ = errno;
-      failed_ = true;
-      break;
+      if (n < 0) failure = errno;
+      return false;
     }
     done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+}  // namespace
+
+void StreamSink::drain() {
+  if (!failed_ && !write_all(stream_, buffer_, failure_)) failed_ = true;
   buffer_.clear();
+}
+
+void write_at_once(StandardStream stream, std::string_view text) {
+  int failure = 0;
+  write_all(stream, text, failure);
 }
 
 }  // namespace tavrin

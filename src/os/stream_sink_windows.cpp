@@ -66,25 +66,39 @@ std::string StreamSink::failure() const {
   return failure_ != 0 ? message_of(static_cast<DWORD>(failure_)) : "";
 }
 
-void StreamSink::drain() {
-  if (buffer_.empty()) return;
-  // A program started without the stream (from a window) has no handle.
+namespace {
+
+// Writes all of `text` to the stream's handle; false when it could not,
+// with the system's error number in `failure` where the system gave one.
+// A program started without the stream (from a window) has no handle.
+bool write_all(StandardStream stream, std::string_view text, int& failure) {
   const HANDLE handle =
-      GetStdHandle(stream_ == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) failed_ = true;
+      GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   std::size_t done = 0;
-  while (!failed_ && done < buffer_.size()) {
+  while (done < text.size()) {
     DWORD written = 0;
-    if (!WriteFile(handle, buffer_.data() + done, call_size(buffer_.size() - done), &written,
-                   nullptr) ||
+    if (!WriteFile(handle, text.data() + done, call_size(text.size() - done), &written, nullptr) ||
         written == 0) {
-      failure_ = static_cast<int>(GetLastError());
-      failed_ = true;
-      break;
+      failure = static_cast<int>(GetLastError());
+      return false;
     }
     done += written;
   }
+  return true;
+}
+
+}  // namespace
+
+void StreamSink::drain() {
+  if (buffer_.empty()) return;
+  if (!failed_ && !write_all(stream_, buffer_, failure_)) failed_ = true;
   buffer_.clear();
+}
+
+void write_at_once(StandardStream stream, std::string_view text) {
+  int failure = 0;
+  write_all(stream, text, failure);
 }
 
 }  // namespace tavrin

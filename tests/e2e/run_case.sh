@@ -6,7 +6,9 @@
 #   stdin         what the binary reads on standard input (optional)
 #   run           a bash script run instead of the plain call, with $TAVRIN
 #                 naming a command that runs the program, whatever runs it
-#                 (optional; for pipes and redirections)
+#                 (optional; for pipes and redirections). One that finds
+#                 the machine cannot hold the case writes why into a file
+#                 named skipped, and the case is skipped.
 #   expected.out  standard output, byte for byte, the title's time masked
 #   expected.err  standard error (optional; empty when absent)
 #   status        the exit status (optional; 0 when absent)
@@ -72,6 +74,10 @@ else
   "$tavrin" "${args[@]}" < "$input" > actual.out 2> actual.err
 fi
 status=$?
+if [ -f skipped ]; then
+  echo "skipped on $leg: $(cat skipped)"
+  exit 77
+fi
 
 # The title line ends with the time of the run: HH:MM on MM/DD/YY.
 LC_ALL=C sed -E '/HUB Activity/s#[0-9]{2}:[0-9]{2} on [0-9]{2}/[0-9]{2}/[0-9]{2,}$#HH:MM on MM/DD/YY#' \
