@@ -116,22 +116,14 @@ void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& read
   scan_segments(segments, queue, *own, [] {});
 }
 
-// The queue for `threads` threads, or, where memory is short for it, the
-// one for this thread alone, which `threads` then says; std::bad_alloc when
-// even that cannot be made.
-std::unique_ptr<EventQueue> make_queue(std::size_t& threads, SessionAccounting& accounting) {
-  for (;;) {
-    const std::size_t batch_limit =
-        std::min(k_batches_per_thread * threads, k_batch_memory / sizeof(EventBatch));
-    const std::size_t window =
-        std::max<std::size_t>(1, std::min(k_tasks_per_thread * threads, batch_limit / 6));
-    try {
-      return std::make_unique<EventQueue>(0, window, batch_limit, account_into(accounting));
-    } catch (const std::bad_alloc&) {
-      if (threads == 1) throw;
-      threads = 1;
-    }
-  }
+// The queue for `threads` threads; std::bad_alloc where memory is short for
+// it, and the log is then left to the one pass.
+std::unique_ptr<EventQueue> make_queue(std::size_t threads, SessionAccounting& accounting) {
+  const std::size_t batch_limit =
+      std::min(k_batches_per_thread * threads, k_batch_memory / sizeof(EventBatch));
+  const std::size_t window =
+      std::max<std::size_t>(1, std::min(k_tasks_per_thread * threads, batch_limit / 6));
+  return std::make_unique<EventQueue>(0, window, batch_limit, account_into(accounting));
 }
 
 // The segments of a cut log, read through `queue`, made for `threads`

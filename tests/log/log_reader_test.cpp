@@ -1573,25 +1573,42 @@ TEST(ReadLogWithThreads, AnAllocationThatFailsOnlyTakesThreadsAway) {
   MemorySource whole(text);
   const std::string expected = outcome(RunConfig{}, whole, with_threads(1));
   for (const bool pipe : {false, true}) {
-    LogReading reading = with_threads(4);
-    reading.range_size = 1000;
-    reading.stream_block = 1000;
-    auto failing = [&](std::size_t index, bool& failed) {
+    auto failing = [&](std::size_t threads, std::size_t index, bool& failed) {
+      LogReading reading = with_threads(threads);
+      reading.range_size = 1000;
+      reading.stream_block = 1000;
       MemorySource file(text);
       UnevenSource stream(text, {static_cast<std::size_t>(-1)});
       ByteSource& source = pipe ? static_cast<ByteSource&>(stream) : file;
       return outcome(RunConfig{}, source, reading,
                      {.failing_allocation = index, .failed = &failed});
     };
-    bool failed = false;
-    const std::string first = failing(0, failed);
-    EXPECT_EQ(first.substr(first.rfind('\n') + 1), "out of memory");
-    std::size_t index = 1;
-    for (; failed; ++index) {
-      ASSERT_EQ(failing(index, failed), expected)
-          << "allocation " << index << (pipe ? " of a pipe" : "");
+    // The allocations one thread makes: without any of them there is no
+    // reading at all, at any thread count.
+    bool failed = true;
+    std::size_t one_pass = 0;
+    for (; failed; ++one_pass) {
+      const std::string got = failing(1, one_pass, failed);
+      if (failed) {
+        EXPECT_EQ(got.substr(got.rfind('\n') + 1), "out of memory") << one_pass;
+      }
     }
-    EXPECT_GT(index, 10u) << (pipe ? "pipe" : "file");
+    --one_pass;
+    ASSERT_GT(one_pass, 0u);
+    // Several threads make those first; any allocation after them that
+    // fails leaves the log to the one pass.
+    std::size_t index = 0;
+    for (failed = true; failed; ++index) {
+      const std::string got = failing(4, index, failed);
+      if (!failed) break;
+      if (index < one_pass) {
+        EXPECT_EQ(got.substr(got.rfind('\n') + 1), "out of memory")
+            << "allocation " << index << (pipe ? " of a pipe" : "");
+      } else {
+        ASSERT_EQ(got, expected) << "allocation " << index << (pipe ? " of a pipe" : "");
+      }
+    }
+    EXPECT_GT(index, one_pass + 10) << (pipe ? "pipe" : "file");
   }
 }
 
