@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/period_book.h"
 #include "os/terminal.h"
 
 namespace tavrin {
@@ -31,6 +32,7 @@ struct RunSettings {
   bool rules_given = false;  // by --rules, which wins over the environment
   ProgressMode progress = ProgressMode::Auto;
   ReportFormat format = ReportFormat::Text;  // the last --format wins
+  PeriodUnit by = PeriodUnit::None;  // --by: the periods of csv and json; the last wins
 };
 
 enum class ArgumentRole {

@@ -109,6 +109,8 @@ struct RunState {
   SessionState sessions;
   Diagnostics diagnostics;
   LogsSeen logs;
+  PeriodUnit period_unit = PeriodUnit::None;  // the periods the form shows
+  PeriodBook periods;  // counted where the form shows periods
 };
 
 // What a file is to the run: the error that ends it when the file cannot
@@ -318,18 +320,20 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
 
   Progress* const watcher = progress ? &*progress : nullptr;
   const LogReading reading{.threads = platform.surroundings.threads};
-  const auto read_log_named = [&state, &reading](const std::string& name, Progress* shown_on) {
-    return [&state, &reading, shown_on, &name](ByteSource& file) {
+  PeriodBook* const periods = state.period_unit == PeriodUnit::None ? nullptr : &state.periods;
+  const auto read_log_named = [&state, &reading, periods](const std::string& name,
+                                                          Progress* shown_on) {
+    return [&state, &reading, periods, shown_on, &name](ByteSource& file) {
       state.sessions.log_paths.push_back(name);
       FirstBytes first(file);
       if (shown_on == nullptr) {
         read_log(first, state.config, state.table, state.totals, state.sessions, state.diagnostics,
-                 reading);
+                 reading, periods);
       } else {
         CountingSource counted(first);
         const ProgressWatch watch(shown_on, name, counted);
         read_log(counted, state.config, state.table, state.totals, state.sessions,
-                 state.diagnostics, reading);
+                 state.diagnostics, reading, periods);
       }
       after_log(state, name, first);
     };
@@ -354,10 +358,11 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   RunTotals& totals = state.totals;
   totals.grand_total = totals.bytes_received + totals.bytes_sent + totals.bytes_created;
 
-  print_formatted_report(out,
-                         ReportInput{state.config, state.table, totals, state.config_read,
-                                     state.config_path, platform.clock()},
-                         state.format);
+  print_formatted_report(
+      out,
+      ReportInput{state.config, state.table, totals, state.config_read, state.config_path,
+                  platform.clock(), periods, state.period_unit},
+      state.format);
   return 0;
 }
 
@@ -409,6 +414,7 @@ int run(std::span<const std::string> arguments, Platform& platform) {
   StyledRules out(platform.out, chosen_rules(line.settings, platform.surroundings, note));
   RunState state;
   state.format = line.settings.format;
+  state.period_unit = line.settings.by;
   if (state.format == ReportFormat::Text) print_banner(out);
   int status = 0;
   std::string error_line;

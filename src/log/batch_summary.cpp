@@ -7,6 +7,7 @@
 #include "log/event_batch.h"
 #include "log/exact_sums.h"
 #include "log/packed_name_map.h"
+#include "log/period_book.h"
 
 namespace tavrin {
 
@@ -133,11 +134,20 @@ class BatchBook {
   int found_ = 0;  // the share packet_node() found
 };
 
+// Whether `event` is of the one day a summary sums, `day`, which the first
+// event with a date sets; false for a packet line whose date was not read.
+bool same_day(const Event& event, std::int32_t& day) {
+  const std::int32_t own = event_day(event);
+  if (own == 0) return !has_amount(static_cast<LineKind>(event.kind));
+  if (day == 0) day = own;
+  return own == day;
+}
+
 // The events from `summary.from` on, played through from the cursor
 // between sessions: where a step needs the accounting itself, the place of
 // its event, else `count`. `skipped_whole` says whether the amounts of the
 // events passed over in skips were whole.
-std::size_t play(const Event* events, std::size_t count, const RunConfig& config,
+std::size_t play(const Event* events, std::size_t count, const RunConfig& config, bool dated,
                  BatchSummary& summary, bool& skipped_whole) {
   const SessionRules rules(config);
   BatchBook book(summary, config);
@@ -149,6 +159,10 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
       summary.first_started = static_cast<std::int32_t>(i);
     }
     book.index = static_cast<std::uint32_t>(i);
+    if (dated && !same_day(event, summary.day)) {
+      skipped_whole = book.skipped_whole;
+      return i;
+    }
     if (rules.apply(cursor, event, book) == Step::Deferred) {
       skipped_whole = book.skipped_whole;
       return i;
@@ -167,7 +181,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
 
 }  // namespace
 
-void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
+void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
                      BatchSummary& summary) {
   static_cast<SummaryFigures&>(summary) = SummaryFigures{};
   std::size_t from = 0;
@@ -181,7 +195,7 @@ void summarize_batch(const Event* events, std::size_t count, const RunConfig& co
   }
   summary.from = static_cast<std::uint32_t>(from + 1);
   bool skipped_whole = true;
-  const std::size_t stop = play(events, count, config, summary, skipped_whole);
+  const std::size_t stop = play(events, count, config, dated, summary, skipped_whole);
   summary.usable = stop == count;
   // The amounts counted in the play are whole; those of its skips, of the
   // events before it, and of those after the step it stopped at, are

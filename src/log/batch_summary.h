@@ -71,6 +71,9 @@ struct SummaryFigures {
   bool session_opened = false;  // a session was opened from `from` on
   std::uint32_t session_start_event = 0;  // of the latest session opened
   std::uint32_t current_share = 0;  // the node charged at the end
+  // Summed for a run that counts per period: the one day of every line
+  // from `from` on whose date was read (PeriodBook), 0 where none was.
+  std::int32_t day = 0;
 };
 
 struct BatchSummary : SummaryFigures {
@@ -82,8 +85,12 @@ struct BatchSummary : SummaryFigures {
   std::array<NodeShare, k_shares> shares{};
 };
 
-// Works out the summary of `count` events, for the run's configuration.
-void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
+// Works out the summary of `count` events, for the run's configuration;
+// `dated`: for a run that counts per period, whose packet events carry
+// their day. Such a summary sums one day: from a line of another day on,
+// or a packet line whose date was not read, the events are the
+// accounting's, as it is the accounting that knows the day before.
+void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
                      BatchSummary& summary);
 
 }  // namespace tavrin

@@ -16,11 +16,19 @@ namespace {
 
 constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 
+// The day of a packet line's stamp, which is read as a session line's is;
+// 0 where it cannot be read.
+[[gnu::noinline]] std::uint16_t packet_day(std::string_view piece) {
+  Timestamp time;
+  if (read_session_line_stamp(piece, time) == StampReading::Unread) return 0;
+  return static_cast<std::uint16_t>(day_of_timestamp(time));
+}
+
 // Always inlined into the piece loop: called out of it, each of the
 // events paid for a call and the saves of five registers.
 // `keyword_at` is where classify_event found the kind's keyword.
 [[gnu::always_inline]] inline void record(Event& event, LineKind kind, std::string_view piece,
-                                          std::size_t keyword_at, std::int64_t offset) {
+                                          std::size_t keyword_at, std::int64_t offset, bool dated) {
   event.line = static_cast<std::uint32_t>(offset);
   event.kind = static_cast<std::uint8_t>(kind);
   switch (kind) {
@@ -50,11 +58,13 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
         event.name = packed_text(name);
       }
       event.amount = received_amount(piece);
+      if (dated) event.day = packet_day(piece);
       break;
     }
     case LineKind::PacketCreated:
     case LineKind::PacketSent:
       event.amount = created_or_sent_amount(piece, kind == LineKind::PacketSent, keyword_at);
+      if (dated) event.day = packet_day(piece);
       break;
     default:
       break;
@@ -64,10 +74,11 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 }  // namespace
 
 EventScanner::EventScanner(ByteSource& source, std::size_t block_size,
-                           const RunConfig* summarize_for)
+                           const RunConfig* summarize_for, bool dated)
     : source_(source),
       pieces_(source_, block_size, &event_marks()),
-      summarize_for_(summarize_for) {}
+      summarize_for_(summarize_for),
+      dated_(dated) {}
 
 bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   batch_ = queue.start(task);
@@ -90,7 +101,7 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
       const LineKind kind = classify_event(piece, marks, keyword_at);
       if (kind == LineKind::Other) return;
       if (number >= check_at_ && !make_room(number)) return;
-      record(*next_++, kind, piece, keyword_at, number - base_line_);
+      record(*next_++, kind, piece, keyword_at, number - base_line_, dated_);
       if (piece.back() != '\n') unended_event_ = number;
       if (!session_seen_ && kind == LineKind::SessionStarted) keep_first_session(piece, number);
     };
@@ -148,7 +159,7 @@ void EventScanner::keep_first_session(std::string_view piece, std::int64_t numbe
 void EventScanner::finish() {
   batch_->count = static_cast<std::size_t>(next_ - batch_->events.data());
   if (summarize_for_ != nullptr) {
-    summarize_batch(batch_->events.data(), batch_->count, *summarize_for_, batch_->summary);
+    summarize_batch(batch_->events.data(), batch_->count, *summarize_for_, dated_, batch_->summary);
   }
 }
 

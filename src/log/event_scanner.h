@@ -22,8 +22,10 @@ class EventScanner {
   // `source` is the whole log, or a SegmentReader that is pointed at one
   // segment after another. With a configuration, each batch is summed up
   // before it is handed in, for the run that configuration describes.
-  EventScanner(ByteSource& source, std::size_t block_size,
-               const RunConfig* summarize_for = nullptr);
+  // `dated`: packet events carry the day of their line, for a run that
+  // counts per period.
+  EventScanner(ByteSource& source, std::size_t block_size, const RunConfig* summarize_for = nullptr,
+               bool dated = false);
 
   // Scans the segment the source now holds, task `task`, into the queue;
   // a segment that cannot be read to its end fails its task there. False
@@ -67,6 +69,7 @@ class EventScanner {
   StoppableSource source_;
   PieceReader pieces_;
   const RunConfig* summarize_for_;
+  const bool dated_;
   EventQueue* queue_ = nullptr;
   std::size_t task_ = 0;
   EventBatch* batch_ = nullptr;  // the batch being filled; null once the queue has stopped

@@ -3,14 +3,15 @@
 namespace tavrin {
 
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
-              SessionState& state, Diagnostics& diagnostics, const LogReading& reading) {
+              SessionState& state, Diagnostics& diagnostics, const LogReading& reading,
+              PeriodBook* periods) {
   state.events_in_log = 0;
   state.first_session_line.clear();
   // Room for any piece before threads start, which may leave little memory
   // for the accounting to take.
   state.first_session_line.reserve(k_piece_length);
   state.first_session_line_number = 0;
-  SessionAccounting accounting(config, table, totals, state, diagnostics);
+  SessionAccounting accounting(config, table, totals, state, diagnostics, periods);
   read_events(file, reading, accounting);
   accounting.end_of_log();
 }

@@ -48,7 +48,7 @@ EventQueue::Take account_into(SessionAccounting& accounting) {
 // A file that ends before the size it had when opened fails there.
 void read_whole(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
   SizeCheckedSource checked(file);
-  EventScanner scanner(checked, reading.block_size);
+  EventScanner scanner(checked, reading.block_size, nullptr, accounting.dated());
   EventQueue queue(0, 1, 1, account_into(accounting));
   queue.set_task_count(1);
   scanner.scan(queue, 0);
@@ -62,8 +62,9 @@ void read_whole(ByteSource& file, const LogReading& reading, SessionAccounting& 
 struct SegmentScanner {
   SegmentReader reader;
   EventScanner scanner;
-  SegmentScanner(TextSegments& segments, const LogReading& reading, const RunConfig& config)
-      : scanner(reader, reading.block_size, &config) {
+  SegmentScanner(TextSegments& segments, const LogReading& reading, const RunConfig& config,
+                 bool dated)
+      : scanner(reader, reading.block_size, &config, dated) {
     segments.prepare(reader);
   }
 };
@@ -93,11 +94,11 @@ void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& ow
 // 150 ms reading before the system moved one of them (perf sched), and two
 // CPUs read 15 % slower (bench/README.md, "Threads: where they waited").
 void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading,
-               const RunConfig& config, std::size_t index, int starter) {
+               const RunConfig& config, bool dated, std::size_t index, int starter) {
   start_apart(index, starter);
   std::unique_ptr<SegmentScanner> own;
   try {
-    own = std::make_unique<SegmentScanner>(segments, reading, config);
+    own = std::make_unique<SegmentScanner>(segments, reading, config, dated);
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -149,7 +150,7 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
       const int here = current_cpu();
       for (std::size_t i = 1; i < threads; ++i) {
         helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading),
-                             std::cref(accounting.config()), i - 1, here);
+                             std::cref(accounting.config()), accounting.dated(), i - 1, here);
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: the work is shared among those there are.
@@ -177,7 +178,7 @@ void read_events(ByteSource& file, const LogReading& reading, SessionAccounting&
   std::unique_ptr<SegmentScanner> own;
   try {
     cut = std::make_unique<TextSegments>(file, reading.range_size, reading.stream_block);
-    own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config());
+    own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config(), accounting.dated());
   } catch (const std::bad_alloc&) {
     own.reset();
     cut.reset();

@@ -13,6 +13,25 @@
 
 namespace tavrin {
 
+namespace {
+
+std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
+}
+
+// A share of a batch's summary added to a node's figures, in the table
+// (NodeRecord) or in a period (PeriodNode): whole numbers, each sum exact.
+template <typename Figures>
+void add_share(Figures& node, const NodeShare& s) {
+  node.times_on += s.times_on;
+  node.connect_seconds = add_modulo(node.connect_seconds, s.connect_seconds);
+  node.bytes_received = add_whole(node.bytes_received, s.received);
+  node.bytes_created = add_whole(node.bytes_created, s.created);
+  node.bytes_sent = add_whole(node.bytes_sent, s.sent);
+}
+
+}  // namespace
+
 // The steps of the run's book, inline: take() runs them for every event.
 
 inline void SessionAccounting::handle(const Event& event) { rules_.apply(state_, event, *this); }
@@ -51,6 +70,15 @@ inline void SessionAccounting::session_opened() {
   state_.session_start_line = line_number_;
   state_.session_start_log = log_index_;
   ++totals_.sessions;
+  if (periods_ != nullptr) {
+    state_.session_day = event_day_;
+    ++period(event_day_).hub.sessions;
+  }
+}
+
+inline void SessionAccounting::session_taken_back() {
+  --totals_.sessions;
+  if (periods_ != nullptr) --period(state_.session_day).hub.sessions;
 }
 
 Step SessionAccounting::second_start() {
@@ -81,6 +109,12 @@ inline void SessionAccounting::session_closed(std::uint32_t duration, bool had_p
       static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
   totals_.connect_seconds =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
+  if (periods_ != nullptr) {
+    DayFigures& day = period(state_.session_day);
+    day.hub.connect_seconds = add_modulo(day.hub.connect_seconds, duration);
+    PeriodNode& share = day.node(state_.current_node);
+    share.connect_seconds = add_modulo(share.connect_seconds, duration);
+  }
   if (!had_packet) {
     note_session_without_packet(diagnostics_, line_number_,
                                 node.empty() ? std::string_view() : node.name);
@@ -102,12 +136,25 @@ inline Step SessionAccounting::packet_received(const Event& event) {
   ++node.times_on;
   node.bytes_received += event.amount;
   totals_.bytes_received += event.amount;
+  if (periods_ != nullptr) {
+    DayFigures& day = period(event_day_);
+    PeriodNode& share = day.node(found_slot_);
+    ++share.times_on;
+    share.bytes_received += event.amount;
+    day.hub.bytes_received += event.amount;
+  }
   return Step::Taken;
 }
 
 inline Step SessionAccounting::packet_charged(bool sent, const Event& event) {
   (sent ? current_record_->bytes_sent : current_record_->bytes_created) += event.amount;
   (sent ? totals_.bytes_sent : totals_.bytes_created) += event.amount;
+  if (periods_ != nullptr) {
+    DayFigures& day = period(event_day_);
+    PeriodNode& share = day.node(state_.current_node);
+    (sent ? share.bytes_sent : share.bytes_created) += event.amount;
+    (sent ? day.hub.bytes_sent : day.hub.bytes_created) += event.amount;
+  }
   return Step::Taken;
 }
 
@@ -142,25 +189,24 @@ inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i
     state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
     state_.first_session_line_number = line_number_;
   }
+  if (periods_ != nullptr) {
+    const std::int32_t own = event_day(event);
+    if (own != 0) state_.last_day = own;
+    event_day_ = state_.last_day;
+  }
   handle(event);
 }
 
-namespace {
-
-std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
-}
-
-}  // namespace
-
 SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
-                                     SessionState& state, Diagnostics& diagnostics)
+                                     SessionState& state, Diagnostics& diagnostics,
+                                     PeriodBook* periods)
     : rules_(config),
       table_(table),
       totals_(totals),
       state_(state),
       diagnostics_(diagnostics),
-      current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
+      current_record_(&table[static_cast<std::size_t>(state.current_node)]),
+      periods_(periods) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
@@ -169,6 +215,25 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
     whole_ = whole_within_limit(node.bytes_received) && whole_within_limit(node.bytes_created) &&
              whole_within_limit(node.bytes_sent);
   }
+}
+
+// A summary's sums, all of its one day, added to that day: as the table's,
+// whole numbers, so each is exact.
+void SessionAccounting::take_summary_day(const BatchSummary& summary,
+                                         const std::array<int, BatchSummary::k_shares>& slots) {
+  if (summary.day == 0) return;  // no line of a date summed: nothing counted
+  DayFigures& day = period(summary.day);
+  add_share(day.node(slots[0]), summary.shares[0]);
+  for (std::size_t k = 0; k < summary.counted_used; ++k) {
+    const std::size_t share = summary.counted_order[k];
+    add_share(day.node(slots[share]), summary.shares[share]);
+  }
+  PeriodHub& hub = day.hub;
+  hub.bytes_received = add_whole(hub.bytes_received, summary.received);
+  hub.bytes_created = add_whole(hub.bytes_created, summary.created);
+  hub.bytes_sent = add_whole(hub.bytes_sent, summary.sent);
+  hub.connect_seconds = add_modulo(hub.connect_seconds, summary.connect_seconds);
+  hub.sessions += summary.sessions;
 }
 
 bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base) {
@@ -209,12 +274,7 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     }
   }
   auto charge_share = [&](const NodeShare& s, int slot) {
-    NodeRecord& node = table_[static_cast<std::size_t>(slot)];
-    node.times_on += s.times_on;
-    node.connect_seconds = add_modulo(node.connect_seconds, s.connect_seconds);
-    node.bytes_received = add_whole(node.bytes_received, s.received);
-    node.bytes_created = add_whole(node.bytes_created, s.created);
-    node.bytes_sent = add_whole(node.bytes_sent, s.sent);
+    add_share(table_[static_cast<std::size_t>(slot)], s);
   };
   charge_share(summary.shares[0], slots[0]);
   for (std::size_t k = 0; k < summary.counted_used; ++k) {
@@ -232,8 +292,13 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   totals_.bytes_sent = add_whole(totals_.bytes_sent, summary.sent);
   totals_.connect_seconds = add_modulo(totals_.connect_seconds, summary.connect_seconds);
   totals_.sessions += static_cast<std::uint32_t>(summary.sessions);
+  if (periods_ != nullptr) take_summary_day(summary, slots);
 
   static_cast<SessionCursor&>(state_) = summary.cursor;
+  if (periods_ != nullptr && summary.day != 0) {
+    state_.last_day = summary.day;
+    if (summary.session_opened) state_.session_day = summary.day;
+  }
   if (summary.session_opened) {
     state_.session_start_line = base + batch.events[summary.session_start_event].line;
     state_.session_start_log = log_index_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
@@ -66,17 +67,54 @@ std::string field(std::string_view name, const std::string& value) {
   return "\"" + std::string(name) + "\": " + value;
 }
 
-// The byte figures and shares that a node and the hub both carry.
-std::string byte_fields(const ReportFigures& f) {
+// The additive figures that a node and the hub both carry, in the totals
+// and in a period.
+std::string period_fields(const ReportFigures& f) {
   return field("connect_seconds", std::to_string(f.connect_seconds)) + ", " +
          field("bytes_received", json_number(f.bytes_received)) + ", " +
          field("bytes_sent", json_number(f.bytes_sent)) + ", " +
          field("bytes_created", json_number(f.bytes_created)) + ", " +
          field("bytes_sent_total", json_number(f.bytes_sent_total)) + ", " +
-         field("bytes_total", json_number(f.bytes_total)) + ", " +
-         field("percent_received", json_number(f.percent_received)) + ", " +
-         field("percent_sent", json_number(f.percent_sent)) + ", " +
+         field("bytes_total", json_number(f.bytes_total));
+}
+
+// The byte figures and shares that a node and the hub both carry.
+std::string byte_fields(const ReportFigures& f) {
+  return period_fields(f) + ", " + field("percent_received", json_number(f.percent_received)) +
+         ", " + field("percent_sent", json_number(f.percent_sent)) + ", " +
          field("percent_total", json_number(f.percent_total));
+}
+
+// The periods member, its comma before it; nothing where the form shows
+// no periods.
+std::string periods_json(const ReportInput& in) {
+  if (in.period_unit == PeriodUnit::None) return {};
+  std::string json =
+      ",\n  " +
+      field("periods",
+            std::string("{") +
+                field("unit", in.period_unit == PeriodUnit::Day ? "\"day\"" : "\"month\"")) +
+      ", \"items\": [";
+  const std::vector<PeriodFigures> periods = period_figures(in, in.period_unit);
+  const char* separator = "\n";
+  for (const PeriodFigures& period : periods) {
+    json += separator;
+    json += "    {" + field("start", "\"" + iso_date_of_day(period.start_day) + "\"") + ", " +
+            field("hub", "{" + field("sessions", std::to_string(period.hub.times_on)) + ", " +
+                             period_fields(period.hub) + "}") +
+            ", \"nodes\": [";
+    const char* between = "";
+    for (const ReportFigures& node : period.nodes) {
+      json += between;
+      json += "{" + field("name", json_string(node.name)) + ", " +
+              field("times_on", std::to_string(node.times_on)) + ", " + period_fields(node) + "}";
+      between = ", ";
+    }
+    json += "]}";
+    separator = ",\n";
+  }
+  json += periods.empty() ? "]}" : "\n  ]}";
+  return json;
 }
 
 }  // namespace
@@ -114,8 +152,9 @@ void print_json_report(Sink& out, const ReportInput& in) {
             byte_fields(node) + "}";
     separator = ",\n";
   }
-  json += run.nodes.empty() ? "]\n" : "\n  ]\n";
-  json += "}\n";
+  json += run.nodes.empty() ? "]" : "\n  ]";
+  json += periods_json(in);
+  json += "\n}\n";
   out.write(json);
 }
 

@@ -42,6 +42,21 @@ struct RunFigures {
 
 RunFigures report_figures(const ReportInput& input);
 
+// One period's figures: its additive ones only (no shares, no dollars,
+// which stay with the whole range); the hub's sessions in times_on.
+struct PeriodFigures {
+  std::int32_t start_day = 0;  // its first day's number (day_number)
+  ReportFigures hub;
+  std::vector<ReportFigures> nodes;  // those with something counted, in report order
+};
+
+// The periods of `unit` (days, or months made of their days, each added in
+// the order of its days) that hold something counted, in time order.
+std::vector<PeriodFigures> period_figures(const ReportInput& input, PeriodUnit unit);
+
+// A day's number as an ISO 8601 date, "1992-03-02".
+std::string iso_date_of_day(std::int32_t day);
+
 // A configured bound as the text report shows it, MM/DD/YY; empty when the
 // bound is not set (0 or less).
 std::string bound_date_text(Timestamp bound);
