@@ -51,6 +51,7 @@ _tavrin()
         local values=
         case $option in
             --format) values='text csv json html' ;;
+            --by) values='day month' ;;
             --rules) values='auto cp437 utf-8 ascii' ;;
         esac
         local choice
@@ -63,7 +64,7 @@ _tavrin()
     case $cur in
         --*)
             local name
-            for name in $(compgen -W '--help --version --format= --rules= --progress
+            for name in $(compgen -W '--help --version --format= --by= --rules= --progress
                                       --no-progress --' -- "$cur"); do
                 COMPREPLY+=("$name")
             done

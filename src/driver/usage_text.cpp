@@ -30,6 +30,7 @@ void print_help(Sink& out) {
       "  --               every argument after it is a log file, whatever its first\n"
       "                     character; - alone there is standard input\n"
       "  --format=FORM    the report as text (the default), csv, json or html\n"
+      "  --by=UNIT        csv and json: the figures per day or per month too\n"
       "  --rules=STYLE    the text report's rules: auto (the default: box characters\n"
       "                     on a terminal that shows them), cp437, utf-8 or ascii\n"
       "  --progress       show how far the reading has come on standard error, even\n"
@@ -62,6 +63,7 @@ void print_help(Sink& out) {
       "  tavrin /chub.cfg hub.log\n"
       "  zcat hub.log.gz | tavrin -- -\n"
       "  tavrin --format=csv -- /var/log/hub/*.log > bill.csv\n"
+      "  tavrin --format=json --by=month -- /var/log/hub/*.log > months.json\n"
       "  tavrin --format=html /chub.cfg -- /var/log/hub/*.log > report.html\n"
       "\n"
       "The manual: man tavrin (on Windows, tavrin.txt beside tavrin.exe).\n");

@@ -53,8 +53,8 @@ inline std::string periods_against_totals(const PeriodBook& book, const NodeTabl
       PeriodNode& n = sum.node(static_cast<int>(slot));
       const PeriodNode& d = day->nodes[slot];
       n.times_on += d.times_on;
-      n.connect_seconds =
-          static_cast<std::int32_t>(static_cast<std::uint32_t>(n.connect_seconds) + d.connect_seconds);
+      n.connect_seconds = static_cast<std::int32_t>(static_cast<std::uint32_t>(n.connect_seconds) +
+                                                    d.connect_seconds);
       n.bytes_received += d.bytes_received;
       n.bytes_sent += d.bytes_sent;
       n.bytes_created += d.bytes_created;
