@@ -320,7 +320,10 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
 
   Progress* const watcher = progress ? &*progress : nullptr;
   const LogReading reading{.threads = platform.surroundings.threads};
-  PeriodBook* const periods = state.period_unit == PeriodUnit::None ? nullptr : &state.periods;
+  // The page shows traffic over time whether asked or not.
+  PeriodBook* const periods =
+      state.period_unit == PeriodUnit::None && state.format != ReportFormat::Html ? nullptr
+                                                                                  : &state.periods;
   const auto read_log_named = [&state, &reading, periods](const std::string& name,
                                                           Progress* shown_on) {
     return [&state, &reading, periods, shown_on, &name](ByteSource& file) {
