@@ -85,20 +85,20 @@ std::string byte_fields(const ReportFigures& f) {
          field("percent_total", json_number(f.percent_total));
 }
 
-// The periods member, its comma before it; nothing where the form shows
-// no periods.
-std::string periods_json(const ReportInput& in) {
-  if (in.period_unit == PeriodUnit::None) return {};
-  std::string json =
-      ",\n  " +
-      field("periods",
-            std::string("{") +
-                field("unit", in.period_unit == PeriodUnit::Day ? "\"day\"" : "\"month\"")) +
-      ", \"items\": [";
-  const std::vector<PeriodFigures> periods = period_figures(in, in.period_unit);
+// The periods member, its comma before it, written period by period: a
+// year of days of many nodes is tens of megabytes. Nothing where the form
+// shows no periods.
+void write_periods(Sink& out, const ReportInput& in) {
+  if (in.period_unit == PeriodUnit::None) return;
+  out.write(",\n  " +
+            field("periods",
+                  std::string("{") +
+                      field("unit", in.period_unit == PeriodUnit::Day ? "\"day\"" : "\"month\"")) +
+            ", \"items\": [");
   const char* separator = "\n";
-  for (const PeriodFigures& period : periods) {
-    json += separator;
+  std::string json;
+  each_period(in, in.period_unit, [&](const PeriodFigures& period) {
+    json = separator;
     json += "    {" + field("start", "\"" + iso_date_of_day(period.start_day) + "\"") + ", " +
             field("hub", "{" + field("sessions", std::to_string(period.hub.times_on)) + ", " +
                              period_fields(period.hub) + "}") +
@@ -111,10 +111,10 @@ std::string periods_json(const ReportInput& in) {
       between = ", ";
     }
     json += "]}";
+    out.write(json);
     separator = ",\n";
-  }
-  json += periods.empty() ? "]}" : "\n  ]}";
-  return json;
+  });
+  out.write(separator[0] == '\n' ? "]}" : "\n  ]}");
 }
 
 }  // namespace
@@ -153,9 +153,9 @@ void print_json_report(Sink& out, const ReportInput& in) {
     separator = ",\n";
   }
   json += run.nodes.empty() ? "]" : "\n  ]";
-  json += periods_json(in);
-  json += "\n}\n";
   out.write(json);
+  write_periods(out, in);
+  out.write("\n}\n");
 }
 
 }  // namespace tavrin

@@ -101,14 +101,19 @@ std::int32_t month_start(std::int32_t day) {
 
 std::vector<PeriodFigures> period_figures(const ReportInput& in, PeriodUnit unit) {
   std::vector<PeriodFigures> periods;
-  if (in.periods == nullptr || unit == PeriodUnit::None) return periods;
+  each_period(in, unit, [&](const PeriodFigures& period) { periods.push_back(period); });
+  return periods;
+}
+
+void each_period(const ReportInput& in, PeriodUnit unit,
+                 const std::function<void(const PeriodFigures&)>& take) {
+  if (in.periods == nullptr || unit == PeriodUnit::None) return;
   const PeriodBook& book = *in.periods;
   std::int32_t start = 0;
   DayFigures sum;
   auto close = [&] {
     if (start == 0) return;
-    if (std::optional<PeriodFigures> p = figures_of_period(start, sum, in.table))
-      periods.push_back(std::move(*p));
+    if (const std::optional<PeriodFigures> p = figures_of_period(start, sum, in.table)) take(*p);
     sum = DayFigures{};
   };
   for (std::size_t at = 0; at < book.end(); ++at) {
@@ -132,7 +137,6 @@ std::vector<PeriodFigures> period_figures(const ReportInput& in, PeriodUnit unit
       add_period(sum.node(static_cast<int>(slot)), day->nodes[slot]);
   }
   close();
-  return periods;
 }
 
 std::string iso_date_of_day(std::int32_t day) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,11 @@ struct PeriodFigures {
 };
 
 // The periods of `unit` (days, or months made of their days, each added in
-// the order of its days) that hold something counted, in time order.
+// the order of its days) that hold something counted, in time order, each
+// handed to `take` as it is made.
+void each_period(const ReportInput& input, PeriodUnit unit,
+                 const std::function<void(const PeriodFigures&)>& take);
+// The same, all at once.
 std::vector<PeriodFigures> period_figures(const ReportInput& input, PeriodUnit unit);
 
 // A day's number as an ISO 8601 date, "1992-03-02".
