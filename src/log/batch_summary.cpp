@@ -72,17 +72,28 @@ class BatchBook {
     ++summary_.sessions;
     summary_.session_opened = true;
     summary_.session_start_event = index;
+    summary_.session_part = summary_.marks_used;
+    ++summary_.day_sessions[summary_.marks_used];
   }
   static Step second_start() { return Step::Deferred; }
   static Step end_before_start(SkipCause) { return Step::Deferred; }
-  void session_closed(std::uint32_t duration, bool) { charged().connect_seconds += duration; }
+  void session_closed(std::uint32_t duration, bool) {
+    charged().connect_seconds += duration;
+    if (summary_.session_part != summary_.marks_used) {
+      summary_.moved[summary_.moved_used++] = {summary_.marks_used, summary_.session_part,
+                                               summary_.current_share, duration};
+    }
+  }
   NodeChoice packet_node(const Event& event) {
     found_ = share_of(event);
     if (found_ < 0) return NodeChoice::Deferred;
     return summary_.shares[static_cast<std::size_t>(found_)].filtered ? NodeChoice::Filtered
                                                                       : NodeChoice::Counted;
   }
-  void session_taken_back() { --summary_.sessions; }
+  void session_taken_back() {
+    --summary_.sessions;
+    --summary_.day_sessions[summary_.session_part];
+  }
   Step packet_received(const Event& event) {
     std::uint64_t amount;
     if (!whole_amount(event.amount, amount)) return Step::Deferred;
@@ -134,13 +145,25 @@ class BatchBook {
   int found_ = 0;  // the share packet_node() found
 };
 
-// Whether `event` is of the one day a summary sums, `day`, which the first
-// event with a date sets; false for a packet line whose date was not read.
-bool same_day(const Event& event, std::int32_t& day) {
+// Takes `event`'s day in the summary: the first with a date sets it, one
+// of another day marks the change. False for a packet line whose date was
+// not read, and for a day past the marks.
+bool take_day(const Event& event, BatchSummary& summary) {
   const std::int32_t own = event_day(event);
   if (own == 0) return !has_amount(static_cast<LineKind>(event.kind));
-  if (day == 0) day = own;
-  return own == day;
+  if (summary.day == 0) summary.day = own;
+  if (own == summary.day) return true;
+  if (summary.marks_used == BatchSummary::k_marks) return false;
+  DayMark& mark = summary.marks[summary.marks_used++];
+  mark.day = summary.day;
+  mark.shares_used = summary.shares_used;
+  for (std::size_t k = 0; k < summary.shares_used; ++k) {
+    const NodeShare& share = summary.shares[k];
+    mark.sums[k] = {share.times_on, share.connect_seconds, share.received, share.created,
+                    share.sent};
+  }
+  summary.day = own;
+  return true;
 }
 
 // The events from `summary.from` on, played through from the cursor
@@ -159,7 +182,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
       summary.first_started = static_cast<std::int32_t>(i);
     }
     book.index = static_cast<std::uint32_t>(i);
-    if (dated && !same_day(event, summary.day)) {
+    if (dated && !take_day(event, summary)) {
       skipped_whole = book.skipped_whole;
       return i;
     }

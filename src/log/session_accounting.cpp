@@ -21,8 +21,8 @@ std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
 
 // A share of a batch's summary added to a node's figures, in the table
 // (NodeRecord) or in a period (PeriodNode): whole numbers, each sum exact.
-template <typename Figures>
-void add_share(Figures& node, const NodeShare& s) {
+template <typename Figures, typename Sums>
+void add_share(Figures& node, const Sums& s) {
   node.times_on += s.times_on;
   node.connect_seconds = add_modulo(node.connect_seconds, s.connect_seconds);
   node.bytes_received = add_whole(node.bytes_received, s.received);
@@ -217,23 +217,53 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
   }
 }
 
-// A summary's sums, all of its one day, added to that day: as the table's,
-// whole numbers, so each is exact.
-void SessionAccounting::take_summary_day(const BatchSummary& summary,
-                                         const std::array<int, BatchSummary::k_shares>& slots) {
-  if (summary.day == 0) return;  // no line of a date summed: nothing counted
-  DayFigures& day = period(summary.day);
-  add_share(day.node(slots[0]), summary.shares[0]);
-  for (std::size_t k = 0; k < summary.counted_used; ++k) {
-    const std::size_t share = summary.counted_order[k];
-    add_share(day.node(slots[share]), summary.shares[share]);
+// A summary's sums, added to the days of its parts: each share's part of
+// a day is what it summed by the day's mark less what it had by the mark
+// before, whole numbers, so each sum is exact.
+void SessionAccounting::take_summary_days(const BatchSummary& summary,
+                                          const std::array<int, BatchSummary::k_shares>& slots) {
+  for (std::uint32_t part = 0; part <= summary.marks_used; ++part) {
+    const bool last = part == summary.marks_used;
+    const std::int32_t number = last ? summary.day : summary.marks[part].day;
+    if (number == 0) continue;  // no line of a date summed: nothing counted
+    DayFigures& day = period(number);
+    const std::uint32_t shares = last ? summary.shares_used : summary.marks[part].shares_used;
+    auto take_share = [&](std::size_t share) {
+      // A share made after the part's mark has nothing of it, but for the
+      // connect time of a session that started in it.
+      const NodeShare& whole = summary.shares[share];
+      ShareSums s;
+      if (last) {
+        s = {whole.times_on, whole.connect_seconds, whole.received, whole.created, whole.sent};
+      } else if (share < shares) {
+        s = summary.marks[part].sums[share];
+      }
+      if (part > 0 && share < summary.marks[part - 1].shares_used) {
+        const ShareSums& before = summary.marks[part - 1].sums[share];
+        s.times_on -= before.times_on;
+        s.connect_seconds -= before.connect_seconds;
+        s.received -= before.received;
+        s.created -= before.created;
+        s.sent -= before.sent;
+      }
+      // The connect time of a session across a mark belongs to its start.
+      for (std::uint32_t m = 0; m < summary.moved_used; ++m) {
+        const auto& moved = summary.moved[m];
+        if (moved.share != share) continue;
+        if (moved.from_part == part) s.connect_seconds -= moved.seconds;
+        if (moved.to_part == part) s.connect_seconds += moved.seconds;
+      }
+      add_share(day.node(slots[share]), s);
+      PeriodHub& hub = day.hub;
+      hub.bytes_received = add_whole(hub.bytes_received, s.received);
+      hub.bytes_created = add_whole(hub.bytes_created, s.created);
+      hub.bytes_sent = add_whole(hub.bytes_sent, s.sent);
+      hub.connect_seconds = add_modulo(hub.connect_seconds, s.connect_seconds);
+    };
+    take_share(0);
+    for (std::size_t k = 0; k < summary.counted_used; ++k) take_share(summary.counted_order[k]);
+    day.hub.sessions += summary.day_sessions[part];
   }
-  PeriodHub& hub = day.hub;
-  hub.bytes_received = add_whole(hub.bytes_received, summary.received);
-  hub.bytes_created = add_whole(hub.bytes_created, summary.created);
-  hub.bytes_sent = add_whole(hub.bytes_sent, summary.sent);
-  hub.connect_seconds = add_modulo(hub.connect_seconds, summary.connect_seconds);
-  hub.sessions += summary.sessions;
 }
 
 bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base) {
@@ -292,12 +322,16 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   totals_.bytes_sent = add_whole(totals_.bytes_sent, summary.sent);
   totals_.connect_seconds = add_modulo(totals_.connect_seconds, summary.connect_seconds);
   totals_.sessions += static_cast<std::uint32_t>(summary.sessions);
-  if (periods_ != nullptr) take_summary_day(summary, slots);
+  if (periods_ != nullptr) take_summary_days(summary, slots);
 
   static_cast<SessionCursor&>(state_) = summary.cursor;
   if (periods_ != nullptr && summary.day != 0) {
     state_.last_day = summary.day;
-    if (summary.session_opened) state_.session_day = summary.day;
+    if (summary.session_opened) {
+      state_.session_day = summary.session_part == summary.marks_used
+                               ? summary.day
+                               : summary.marks[summary.session_part].day;
+    }
   }
   if (summary.session_opened) {
     state_.session_start_line = base + batch.events[summary.session_start_event].line;

@@ -82,8 +82,8 @@ class SessionAccounting {
   // false, with nothing changed, where they must be taken one by one.
   bool take_summary(const EventBatch& batch, std::int64_t base);
   void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
-  void take_summary_day(const BatchSummary& summary,
-                        const std::array<int, BatchSummary::k_shares>& slots);
+  void take_summary_days(const BatchSummary& summary,
+                         const std::array<int, BatchSummary::k_shares>& slots);
 
   // The run's book, for the session rules (session_rules.h).
   static constexpr bool k_notes_warnings = true;

@@ -273,9 +273,10 @@ TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
   }
 }
 
-// Counted per day, a batch's sums are of one day: the days, the totals and
-// the table are what taking the events one by one leaves, whole days are
-// taken by their sums, and the days add up to the totals.
+// Counted per day, a batch's sums are marked where the day changes: the
+// days, the totals and the table are what taking the events one by one
+// leaves, batches across midnight are taken by their sums, and the days
+// add up to the totals.
 TEST(BatchSummary, DaysSummedAsOneByOne) {
   struct Case {
     const char* what;
@@ -319,9 +320,10 @@ TEST(BatchSummary, DaysSummedAsOneByOne) {
             << c.what << ", seed " << seed << ": " << got.summed;
       }
       EXPECT_GE(got.batches, 6u) << c.what;
-      // Without noise, only the batches that hold a midnight are not summed.
+      // Without noise every batch is summed, those that hold a midnight too
+      // (but the first, which starts no summary where its sums could start).
       if (&c == &cases[0]) {
-        EXPECT_GE(got.taken + 3, got.batches) << "seed " << seed;
+        EXPECT_GE(got.taken + 1, got.batches) << "seed " << seed;
       }
     }
   }
@@ -457,6 +459,31 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
     EXPECT_EQ(got.summed, got.one_by_one) << c.what;
     EXPECT_NE(got.summed.find(c.ended), std::string::npos) << c.what << ": " << got.summed;
     EXPECT_GE(got.usable, 1u) << c.what;
+  }
+}
+
+// A session across midnight in a summed batch: its connect time goes to
+// its first day, and where a filtered node takes it off the count after
+// midnight, it comes off that first day too.
+TEST(BatchSummary, ASessionAcrossAMarkBelongsToItsFirstDay) {
+  auto packet = [](int day, const char* name) {
+    std::string line = stamp(3, day, 92, 1439);
+    line.resize(27, ' ');
+    return line + name + " Packet Received from : 100 bytes\n";
+  };
+  const std::string across = stamp(3, 15, 92, 1430) + "  Session Started\n" + packet(15, "N1") +
+                             packet(16, "N2") + stamp(3, 16, 92, 10) + "  Session Complete\n";
+  const std::string taken_back = stamp(3, 15, 92, 1430) + "  Session Started\n" + packet(15, "N1") +
+                                 packet(16, "X150") + stamp(3, 16, 92, 10) + "  Session Complete\n";
+  for (const std::string* session : {&across, &taken_back}) {
+    // The first batch full; the session in the second, after its first
+    // Session Complete, and sessions of the first day again after it.
+    const std::string text = sessions_of(EventBatch::k_capacity, 5) + sessions_of(8, 5) + *session +
+                             sessions_of(400, 5, 20);
+    const Compared got = compare(text, ranged_config(), true);
+    EXPECT_EQ(got.summed, got.one_by_one) << *session;
+    ASSERT_EQ(got.batches, 2u) << *session;
+    EXPECT_EQ(got.taken, 2u) << *session;  // the second by its sums
   }
 }
 

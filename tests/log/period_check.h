@@ -2,6 +2,7 @@
 // as text, and whether the days add up to the totals.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,13 @@ inline std::string describe_periods(const PeriodBook& book) {
     const DayFigures* day = book.find(at);
     if (day == nullptr) continue;
     const PeriodHub& h = day->hub;
+    // A day made for a line that added nothing holds no figures.
+    const bool figures = std::any_of(day->nodes.begin(), day->nodes.end(),
+                                     [](const PeriodNode& n) { return n.holds_something(); });
+    if (!figures && h.sessions == 0 && h.connect_seconds == 0 && h.bytes_received == 0.0 &&
+        h.bytes_sent == 0.0 && h.bytes_created == 0.0) {
+      continue;
+    }
     std::snprintf(line, sizeof line, "day %zu: sessions %lld connect %d %a %a %a\n", at,
                   static_cast<long long>(h.sessions), h.connect_seconds, h.bytes_received,
                   h.bytes_sent, h.bytes_created);
