@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "base/byte_words.h"
 #include "log/line_fields.h"
@@ -95,17 +96,22 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   try {
     // Inlined into the piece loop: called out of it, a one-thread reading
     // of the benchmark's 64 MiB log runs 4 % more instructions (valgrind).
-    const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
-        __attribute__((always_inline)) {
-      std::size_t keyword_at = 0;
-      const LineKind kind = classify_event(piece, marks, keyword_at);
-      if (kind == LineKind::Other) return;
-      if (number >= check_at_ && !make_room(number)) return;
-      record(*next_++, kind, piece, keyword_at, number - base_line_, dated_);
-      if (piece.back() != '\n') unended_event_ = number;
-      if (!session_seen_ && kind == LineKind::SessionStarted) keep_first_session(piece, number);
+    // A loop of its own for packet events with their day and one for
+    // those without, so that a run without periods tests for them nowhere.
+    const auto read_pieces = [this](auto dated) {
+      const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
+          __attribute__((always_inline)) {
+        std::size_t keyword_at = 0;
+        const LineKind kind = classify_event(piece, marks, keyword_at);
+        if (kind == LineKind::Other) return;
+        if (number >= check_at_ && !make_room(number)) return;
+        record(*next_++, kind, piece, keyword_at, number - base_line_, decltype(dated)::value);
+        if (piece.back() != '\n') unended_event_ = number;
+        if (!session_seen_ && kind == LineKind::SessionStarted) keep_first_session(piece, number);
+      };
+      return pieces_.for_each_marked<k_event_min_length>(each);
     };
-    pieces_read = pieces_.for_each_marked<k_event_min_length>(each);
+    pieces_read = dated_ ? read_pieces(std::true_type{}) : read_pieces(std::false_type{});
   } catch (...) {
     // The segment cannot be read to its end (the source failed, or there
     // is no memory for its blocks): its task fails after the events read.

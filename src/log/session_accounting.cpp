@@ -34,7 +34,41 @@ void add_share(Figures& node, const Sums& s) {
 
 // The steps of the run's book, inline: take() runs them for every event.
 
-inline void SessionAccounting::handle(const Event& event) { rules_.apply(state_, event, *this); }
+// The run's book for the rules: the accounting's steps, and where the run
+// counts per period (kDated), the period book's after them; two books, so
+// that a run without periods tests for them nowhere.
+template <bool kDated>
+struct SessionAccounting::RunBook {
+  SessionAccounting& run;
+
+  static constexpr bool k_notes_warnings = true;
+  Step in_skip(const Event& event) { return run.in_skip(event); }
+  void counted() { run.counted(); }
+  bool session_time(const Event& event, Timestamp& time) { return run.session_time(event, time); }
+  void session_opened() {
+    run.session_opened();
+    if constexpr (kDated) run.day_session_opened();
+  }
+  Step second_start() { return run.second_start(); }
+  Step end_before_start(SkipCause ended_in_skip) { return run.end_before_start(ended_in_skip); }
+  void session_closed(std::uint32_t duration, bool had_packet) {
+    if constexpr (kDated) run.day_session_closed(duration);
+    run.session_closed(duration, had_packet);
+  }
+  NodeChoice packet_node(const Event& event) { return run.packet_node(event); }
+  void session_taken_back() {
+    run.session_taken_back();
+    if constexpr (kDated) --run.period(run.state_.session_day).hub.sessions;
+  }
+  Step packet_received(const Event& event) {
+    if constexpr (kDated) run.day_packet_received(event);
+    return run.packet_received(event);
+  }
+  Step packet_charged(bool sent, const Event& event) {
+    if constexpr (kDated) run.day_packet_charged(sent, event);
+    return run.packet_charged(sent, event);
+  }
+};
 
 inline Step SessionAccounting::in_skip(const Event& event) {
   // A name of the include or exclude lines met in a session not counted
@@ -70,15 +104,36 @@ inline void SessionAccounting::session_opened() {
   state_.session_start_line = line_number_;
   state_.session_start_log = log_index_;
   ++totals_.sessions;
-  if (periods_ != nullptr) {
-    state_.session_day = event_day_;
-    ++period(event_day_).hub.sessions;
-  }
 }
 
-inline void SessionAccounting::session_taken_back() {
-  --totals_.sessions;
-  if (periods_ != nullptr) --period(state_.session_day).hub.sessions;
+// The steps of the period book: each adds what the accounting's step of
+// the same name adds, to the day it belongs to.
+inline void SessionAccounting::day_session_opened() {
+  state_.session_day = event_day_;
+  ++period(event_day_).hub.sessions;
+}
+
+inline void SessionAccounting::day_session_closed(std::uint32_t duration) {
+  DayFigures& day = period(state_.session_day);
+  day.hub.connect_seconds = add_modulo(day.hub.connect_seconds, duration);
+  PeriodNode& share = day.node(state_.current_node);
+  share.connect_seconds = add_modulo(share.connect_seconds, duration);
+}
+
+// Before the accounting's step, which sets the node charged.
+inline void SessionAccounting::day_packet_received(const Event& event) {
+  DayFigures& day = period(event_day_);
+  PeriodNode& share = day.node(found_slot_);
+  ++share.times_on;
+  share.bytes_received += event.amount;
+  day.hub.bytes_received += event.amount;
+}
+
+inline void SessionAccounting::day_packet_charged(bool sent, const Event& event) {
+  DayFigures& day = period(event_day_);
+  PeriodNode& share = day.node(state_.current_node);
+  (sent ? share.bytes_sent : share.bytes_created) += event.amount;
+  (sent ? day.hub.bytes_sent : day.hub.bytes_created) += event.amount;
 }
 
 Step SessionAccounting::second_start() {
@@ -109,12 +164,6 @@ inline void SessionAccounting::session_closed(std::uint32_t duration, bool had_p
       static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
   totals_.connect_seconds =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
-  if (periods_ != nullptr) {
-    DayFigures& day = period(state_.session_day);
-    day.hub.connect_seconds = add_modulo(day.hub.connect_seconds, duration);
-    PeriodNode& share = day.node(state_.current_node);
-    share.connect_seconds = add_modulo(share.connect_seconds, duration);
-  }
   if (!had_packet) {
     note_session_without_packet(diagnostics_, line_number_,
                                 node.empty() ? std::string_view() : node.name);
@@ -136,25 +185,12 @@ inline Step SessionAccounting::packet_received(const Event& event) {
   ++node.times_on;
   node.bytes_received += event.amount;
   totals_.bytes_received += event.amount;
-  if (periods_ != nullptr) {
-    DayFigures& day = period(event_day_);
-    PeriodNode& share = day.node(found_slot_);
-    ++share.times_on;
-    share.bytes_received += event.amount;
-    day.hub.bytes_received += event.amount;
-  }
   return Step::Taken;
 }
 
 inline Step SessionAccounting::packet_charged(bool sent, const Event& event) {
   (sent ? current_record_->bytes_sent : current_record_->bytes_created) += event.amount;
   (sent ? totals_.bytes_sent : totals_.bytes_created) += event.amount;
-  if (periods_ != nullptr) {
-    DayFigures& day = period(event_day_);
-    PeriodNode& share = day.node(state_.current_node);
-    (sent ? share.bytes_sent : share.bytes_created) += event.amount;
-    (sent ? day.hub.bytes_sent : day.hub.bytes_created) += event.amount;
-  }
   return Step::Taken;
 }
 
@@ -177,6 +213,7 @@ inline int SessionAccounting::node_slot(const Event& event) {
   return find_or_add_node(table_, name, line_number_);
 }
 
+template <bool kDated>
 inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i,
                                           std::int64_t base) {
   const Event& event = batch.events[i];
@@ -189,12 +226,28 @@ inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i
     state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
     state_.first_session_line_number = line_number_;
   }
-  if (periods_ != nullptr) {
+  if constexpr (kDated) {
     const std::int32_t own = event_day(event);
     if (own != 0) state_.last_day = own;
     event_day_ = state_.last_day;
   }
-  handle(event);
+  RunBook<kDated> book{*this};
+  rules_.apply(state_, event, book);
+}
+
+template <bool kDated>
+void SessionAccounting::take_events(const EventBatch& batch, std::size_t from, std::size_t to,
+                                    std::int64_t base) {
+  for (std::size_t i = from; i < to; ++i) take_event<kDated>(batch, i, base);
+}
+
+void SessionAccounting::take_events_of(const EventBatch& batch, std::size_t from, std::size_t to,
+                                       std::int64_t base) {
+  if (periods_ != nullptr) {
+    take_events<true>(batch, from, to, base);
+  } else {
+    take_events<false>(batch, from, to, base);
+  }
 }
 
 SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
@@ -360,13 +413,12 @@ bool SessionAccounting::take(const EventBatch& batch) {
   events_ += batch.count;
   const BatchSummary& summary = batch.summary;
   const std::size_t one_by_one = summary.usable ? summary.from : batch.count;
-  std::size_t i = 0;
-  for (; i < one_by_one; ++i) take_event(batch, i, base);
-  if (i < batch.count) {
+  take_events_of(batch, 0, one_by_one, base);
+  if (one_by_one < batch.count) {
     if (take_summary(batch, base)) {
       ++batches_summed_;
     } else {
-      for (; i < batch.count; ++i) take_event(batch, i, base);
+      take_events_of(batch, one_by_one, batch.count, base);
     }
   }
   // The sums stay exact as long as every amount is a whole number and the

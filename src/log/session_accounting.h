@@ -73,20 +73,24 @@ class SessionAccounting {
   bool dated() const { return periods_ != nullptr; }
 
  private:
-  friend class SessionRules;  // the steps of the run's book
-
-  void handle(const Event& event);
+  template <bool kDated>
+  struct RunBook;  // the steps of the run's book, for the session rules
   // Takes the events of `batch` from its summary's first on, given that
   // they start `base` lines into the log, in one step where the summary
   // holds for the state the accounting is in and its sums stay exact;
   // false, with nothing changed, where they must be taken one by one.
   bool take_summary(const EventBatch& batch, std::int64_t base);
+  template <bool kDated>
   void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
+  template <bool kDated>
+  void take_events(const EventBatch& batch, std::size_t from, std::size_t to, std::int64_t base);
+  // The events from `from` to `to`, one by one.
+  void take_events_of(const EventBatch& batch, std::size_t from, std::size_t to, std::int64_t base);
   void take_summary_days(const BatchSummary& summary,
                          const std::array<int, BatchSummary::k_shares>& slots);
 
-  // The run's book, for the session rules (session_rules.h).
-  static constexpr bool k_notes_warnings = true;
+  // The run's steps, which RunBook takes for the session rules
+  // (session_rules.h).
   Step in_skip(const Event& event);
   void counted() { counted_line_ = line_number_; }
   bool session_time(const Event& event, Timestamp& time);
@@ -95,7 +99,12 @@ class SessionAccounting {
   [[noreturn]] Step end_before_start(SkipCause ended_in_skip);
   void session_closed(std::uint32_t duration, bool had_packet);
   NodeChoice packet_node(const Event& event);
-  void session_taken_back();
+  void session_taken_back() { --totals_.sessions; }
+  // The period book's steps, where the run counts per period.
+  void day_session_opened();
+  void day_session_closed(std::uint32_t duration);
+  void day_packet_received(const Event& event);
+  void day_packet_charged(bool sent, const Event& event);
   Step packet_received(const Event& event);
   Step packet_charged(bool sent, const Event& event);
 
