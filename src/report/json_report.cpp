@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/timestamp.h"
@@ -67,15 +68,34 @@ std::string field(std::string_view name, const std::string& value) {
   return "\"" + std::string(name) + "\": " + value;
 }
 
+// `"name": value` appended to `json`, built in place: the days of a year
+// of many nodes are a hundred thousand records.
+void append_field(std::string& json, std::string_view name, std::string_view value) {
+  json += '"';
+  json += name;
+  json += "\": ";
+  json += value;
+}
+
 // The additive figures that a node and the hub both carry, in the totals
-// and in a period.
+// and in a period, appended to `json`.
+void append_period_fields(std::string& json, const ReportFigures& f) {
+  append_field(json, "connect_seconds", std::to_string(f.connect_seconds));
+  for (const auto& [name, value] :
+       {std::pair<std::string_view, double>{"bytes_received", f.bytes_received},
+        {"bytes_sent", f.bytes_sent},
+        {"bytes_created", f.bytes_created},
+        {"bytes_sent_total", f.bytes_sent_total},
+        {"bytes_total", f.bytes_total}}) {
+    json += ", ";
+    append_field(json, name, json_number(value));
+  }
+}
+
 std::string period_fields(const ReportFigures& f) {
-  return field("connect_seconds", std::to_string(f.connect_seconds)) + ", " +
-         field("bytes_received", json_number(f.bytes_received)) + ", " +
-         field("bytes_sent", json_number(f.bytes_sent)) + ", " +
-         field("bytes_created", json_number(f.bytes_created)) + ", " +
-         field("bytes_sent_total", json_number(f.bytes_sent_total)) + ", " +
-         field("bytes_total", json_number(f.bytes_total));
+  std::string json;
+  append_period_fields(json, f);
+  return json;
 }
 
 // The byte figures and shares that a node and the hub both carry.
@@ -99,15 +119,23 @@ void write_periods(Sink& out, const ReportInput& in) {
   std::string json;
   each_period(in, in.period_unit, [&](const PeriodFigures& period) {
     json = separator;
-    json += "    {" + field("start", "\"" + iso_date_of_day(period.start_day) + "\"") + ", " +
-            field("hub", "{" + field("sessions", std::to_string(period.hub.times_on)) + ", " +
-                             period_fields(period.hub) + "}") +
-            ", \"nodes\": [";
+    json += "    {";
+    append_field(json, "start", "\"" + iso_date_of_day(period.start_day) + "\"");
+    json += ", \"hub\": {";
+    append_field(json, "sessions", std::to_string(period.hub.times_on));
+    json += ", ";
+    append_period_fields(json, period.hub);
+    json += "}, \"nodes\": [";
     const char* between = "";
     for (const ReportFigures& node : period.nodes) {
       json += between;
-      json += "{" + field("name", json_string(node.name)) + ", " +
-              field("times_on", std::to_string(node.times_on)) + ", " + period_fields(node) + "}";
+      json += '{';
+      append_field(json, "name", json_string(node.name));
+      json += ", ";
+      append_field(json, "times_on", std::to_string(node.times_on));
+      json += ", ";
+      append_period_fields(json, node);
+      json += '}';
       between = ", ";
     }
     json += "]}";
