@@ -56,6 +56,7 @@ _tavrin()
         local values=
         case $option in
             --format) values='text csv json html' ;;
+            --by) values='day month' ;;
             --rules) values='auto cp437 utf-8 ascii' ;;
         esac
         local choice
@@ -74,7 +75,7 @@ _tavrin()
     case $cur in
         --*)
             local name
-            for name in $(compgen -W '--help --version --config= --format= --rules=
+            for name in $(compgen -W '--help --version --config= --format= --by= --rules=
                                       --progress --no-progress --strict --' -- "$cur"); do
                 COMPREPLY+=("$name")
             done

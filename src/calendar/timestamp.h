@@ -60,6 +60,9 @@ CalendarFields timestamp_to_calendar(Timestamp t);
 // Days counted from 01/01/70, which is day 1.
 inline std::int16_t day_number(int year, int month, int day);
 
+// The day number (as day_number) of a stamp of 0 or more.
+inline std::int32_t day_of_timestamp(Timestamp t) { return t / 86400 + 1; }
+
 bool is_leap_year(int years_since_1900);
 
 // "MM/DD/YY", each field at least two digits (a year of 100 or more is

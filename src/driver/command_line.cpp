@@ -57,6 +57,15 @@ constexpr LongOption k_long_options[] = {
        }
        return std::string();
      }},
+    {"by", true,
+     [](std::string_view value, RunSettings& settings, Request&) {
+       static constexpr std::pair<std::string_view, PeriodUnit> k_units[] = {
+           {"day", PeriodUnit::Day}, {"month", PeriodUnit::Month}};
+       if (!value_named(value, k_units, settings.by)) {
+         return "unknown period \"" + std::string(value) + "\" (day or month)";
+       }
+       return std::string();
+     }},
     {"progress", false,
      [](std::string_view, RunSettings& settings, Request&) {
        settings.progress = ProgressMode::Always;
@@ -100,6 +109,20 @@ std::string read_long_option(std::string_view text, RunSettings& settings, Reque
 
 bool is_invalid_option(const std::string& argument) {
   return argument.size() < 2 || (argument[1] != 'c' && argument[1] != 'C');
+}
+
+// The text report is the one of old, with no periods: a --by with it is
+// an invalid option, each one given.
+void refuse_periods_of_text(CommandLine& line) {
+  if (line.settings.format != ReportFormat::Text || line.settings.by == PeriodUnit::None) return;
+  for (Argument& argument : line.arguments) {
+    if (argument.role != ArgumentRole::Setting || !argument.text->starts_with("--by=")) continue;
+    argument.role = ArgumentRole::BadLongOption;
+    ++line.named;
+    argument.problem =
+        "--by gives the periods of the csv, json and html forms; the text report has none "
+        "(add --format=csv, json or html)";
+  }
 }
 
 }  // namespace
@@ -169,6 +192,7 @@ CommandLine read_command_line(std::span<const std::string> arguments) {
     if (read.role != ArgumentRole::Setting && read.role != ArgumentRole::EndOfOptions) ++line.named;
     line.arguments.push_back(std::move(read));
   }
+  refuse_periods_of_text(line);
   return line;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/period_book.h"
 #include "os/terminal.h"
 
 namespace tavrin {
@@ -33,6 +34,7 @@ struct RunSettings {
   ProgressMode progress = ProgressMode::Auto;
   ReportFormat format = ReportFormat::Text;  // the last --format wins
   bool strict = false;  // --strict: a run that warns prints no report
+  PeriodUnit by = PeriodUnit::None;  // --by: the periods of csv and json; the last wins
 };
 
 enum class ArgumentRole {

@@ -176,6 +176,8 @@ struct RunState {
   // Standard input was read as a log that ended at its 0x1A, before the
   // end of standard input.
   bool input_rest_unread = false;
+  PeriodUnit period_unit = PeriodUnit::None;  // the periods the form shows
+  PeriodBook periods;  // counted where the form shows periods
 };
 
 // What a file is to the run: the error that ends it when the file cannot
@@ -473,18 +475,23 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
 
   Progress* const watcher = progress ? &*progress : nullptr;
   const LogReading reading{.threads = platform.surroundings.threads};
-  const auto read_log_named = [&state, &reading](const std::string& name, Progress* shown_on) {
-    return [&state, &reading, shown_on, &name](ByteSource& file) {
+  // The page shows traffic over time whether asked or not.
+  PeriodBook* const periods =
+      state.period_unit == PeriodUnit::None && state.format != ReportFormat::Html ? nullptr
+                                                                                  : &state.periods;
+  const auto read_log_named = [&state, &reading, periods](const std::string& name,
+                                                          Progress* shown_on) {
+    return [&state, &reading, periods, shown_on, &name](ByteSource& file) {
       state.sessions.log_paths.push_back(name);
       FirstBytes first(file);
       if (shown_on == nullptr) {
         read_log(first, state.config, state.table, state.totals, state.sessions, state.diagnostics,
-                 reading);
+                 reading, periods);
       } else {
         CountingSource counted(first);
         const ProgressWatch watch(shown_on, name, counted);
         read_log(counted, state.config, state.table, state.totals, state.sessions,
-                 state.diagnostics, reading);
+                 state.diagnostics, reading, periods);
       }
       after_log(state, name, first);
     };
@@ -513,10 +520,11 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   RunTotals& totals = state.totals;
   totals.grand_total = totals.bytes_received + totals.bytes_sent + totals.bytes_created;
 
-  print_formatted_report(out,
-                         ReportInput{state.config, state.table, totals, state.config_read,
-                                     state.config_path, platform.clock()},
-                         state.format);
+  print_formatted_report(
+      out,
+      ReportInput{state.config, state.table, totals, state.config_read, state.config_path,
+                  platform.clock(), periods, state.period_unit},
+      state.format);
   return 0;
 }
 
@@ -579,6 +587,7 @@ int run(std::span<const std::string> arguments, Platform& platform) {
                         platform.surroundings};
   RunState state;
   state.format = line.settings.format;
+  state.period_unit = line.settings.by;
   if (text) print_banner(out);
   int status = 0;
   std::string error_line;

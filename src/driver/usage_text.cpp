@@ -35,6 +35,7 @@ void print_help(Sink& out) {
       "                     run fails (the error is on standard error); csv and\n"
       "                     json give each node whole cents that add up to the\n"
       "                     dollar amount exactly (largest remainder)\n"
+      "  --by=UNIT        csv and json: the figures per day or per month too\n"
       "  --rules=STYLE    the text report's rules: auto (the default: box characters\n"
       "                     on a terminal that shows them), cp437, utf-8 or ascii\n"
       "  --progress       show how far the reading has come on standard error, even\n"
@@ -77,6 +78,7 @@ void print_help(Sink& out) {
       "  tavrin /chub.cfg hub.log\n"
       "  zcat hub.log.gz | tavrin -- -\n"
       "  tavrin --strict --format=csv -- /var/log/hub/*.log > bill.csv\n"
+      "  tavrin --format=json --by=month -- /var/log/hub/*.log > months.json\n"
       "  tavrin --format=html /chub.cfg -- /var/log/hub/*.log > report.html\n"
       "\n"
       "The manual: man tavrin (on Windows, tavrin.txt beside tavrin.exe).\n");

@@ -7,6 +7,7 @@
 #include "log/event_batch.h"
 #include "log/exact_sums.h"
 #include "log/packed_name_map.h"
+#include "log/period_book.h"
 
 namespace tavrin {
 
@@ -71,17 +72,28 @@ class BatchBook {
     ++summary_.sessions;
     summary_.session_opened = true;
     summary_.session_start_event = index;
+    summary_.session_part = summary_.marks_used;
+    ++summary_.day_sessions[summary_.marks_used];
   }
   static Step second_start(Timestamp) { return Step::Deferred; }
   static Step end_before_start(SkipCause, Timestamp) { return Step::Deferred; }
-  void session_closed(std::uint32_t duration, bool) { charged().connect_seconds += duration; }
+  void session_closed(std::uint32_t duration, bool) {
+    charged().connect_seconds += duration;
+    if (summary_.session_part != summary_.marks_used) {
+      summary_.moved[summary_.moved_used++] = {summary_.marks_used, summary_.session_part,
+                                               summary_.current_share, duration};
+    }
+  }
   NodeChoice packet_node(const Event& event) {
     found_ = share_of(event);
     if (found_ < 0) return NodeChoice::Deferred;
     return summary_.shares[static_cast<std::size_t>(found_)].filtered ? NodeChoice::Filtered
                                                                       : NodeChoice::Counted;
   }
-  void session_taken_back() { --summary_.sessions; }
+  void session_taken_back() {
+    --summary_.sessions;
+    --summary_.day_sessions[summary_.session_part];
+  }
   Step packet_received(const Event& event) {
     std::uint64_t amount;
     if (!whole_amount(event.amount, amount)) return Step::Deferred;
@@ -133,11 +145,32 @@ class BatchBook {
   int found_ = 0;  // the share packet_node() found
 };
 
+// Takes `event`'s day in the summary: the first with a date sets it, one
+// of another day marks the change. False for a packet line whose date was
+// not read, and for a day past the marks.
+bool take_day(const Event& event, BatchSummary& summary) {
+  const std::int32_t own = event_day(event);
+  if (own == 0) return !has_amount(static_cast<LineKind>(event.kind));
+  if (summary.day == 0) summary.day = own;
+  if (own == summary.day) return true;
+  if (summary.marks_used == BatchSummary::k_marks) return false;
+  DayMark& mark = summary.marks[summary.marks_used++];
+  mark.day = summary.day;
+  mark.shares_used = summary.shares_used;
+  for (std::size_t k = 0; k < summary.shares_used; ++k) {
+    const NodeShare& share = summary.shares[k];
+    mark.sums[k] = {share.times_on, share.connect_seconds, share.received, share.created,
+                    share.sent};
+  }
+  summary.day = own;
+  return true;
+}
+
 // The events from `summary.from` on, played through from the cursor
 // between sessions: where a step needs the accounting itself, the place of
 // its event, else `count`. `skipped_whole` says whether the amounts of the
 // events passed over in skips were whole.
-std::size_t play(const Event* events, std::size_t count, const RunConfig& config,
+std::size_t play(const Event* events, std::size_t count, const RunConfig& config, bool dated,
                  BatchSummary& summary, bool& skipped_whole) {
   const SessionRules rules(config);
   BatchBook book(summary, config);
@@ -148,12 +181,11 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
         summary.first_started < 0) {
       summary.first_started = static_cast<std::int32_t>(i);
     }
-    // Names cut short are warned of, in a skip too: counted here, the
-    // first one's place kept.
-    if (event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) && event.name_cut) {
-      if (summary.names_cut++ == 0) summary.first_cut = static_cast<std::int32_t>(i);
-    }
     book.index = static_cast<std::uint32_t>(i);
+    if (dated && !take_day(event, summary)) {
+      skipped_whole = book.skipped_whole;
+      return i;
+    }
     if (rules.apply(cursor, event, book) == Step::Deferred) {
       skipped_whole = book.skipped_whole;
       return i;
@@ -172,7 +204,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
 
 }  // namespace
 
-void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
+void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
                      BatchSummary& summary) {
   static_cast<SummaryFigures&>(summary) = SummaryFigures{};
   std::size_t from = 0;
@@ -186,7 +218,7 @@ void summarize_batch(const Event* events, std::size_t count, const RunConfig& co
   }
   summary.from = static_cast<std::uint32_t>(from + 1);
   bool skipped_whole = true;
-  const std::size_t stop = play(events, count, config, summary, skipped_whole);
+  const std::size_t stop = play(events, count, config, dated, summary, skipped_whole);
   summary.usable = stop == count;
   // The amounts counted in the play are whole; those of its skips, of the
   // events before it, and of those after the step it stopped at, are

@@ -43,6 +43,15 @@ struct NodeShare {
   std::uint64_t sent = 0;
 };
 
+// What a share has summed: its figures, as in NodeShare.
+struct ShareSums {
+  std::uint32_t times_on = 0;
+  std::uint32_t connect_seconds = 0;
+  std::uint64_t received = 0;
+  std::uint64_t created = 0;
+  std::uint64_t sent = 0;
+};
+
 // What a summary says besides its shares: small enough to be set afresh
 // for every batch, where the shares are only written as far as they are used.
 struct SummaryFigures {
@@ -71,10 +80,32 @@ struct SummaryFigures {
   bool session_opened = false;  // a session was opened from `from` on
   std::uint32_t session_start_event = 0;  // of the latest session opened
   std::uint32_t current_share = 0;  // the node charged at the end
-  // From `from` on: the packet-received events whose name is cut short
-  // (Event::name_cut), counted or not, and the first of them, or -1.
-  std::uint32_t names_cut = 0;
-  std::int32_t first_cut = -1;
+  // Summed for a run that counts per period: the day of the lines from
+  // the last day mark on (PeriodBook), 0 where no line's date was read;
+  // the sessions opened in each day's part (less those taken back), the
+  // part of the latest session opened, and the connect time of a session
+  // that spans a mark, added where it completed but counted where it
+  // started: sessions never nest, so one per mark at most.
+  std::int32_t day = 0;
+  std::uint32_t marks_used = 0;
+  std::array<std::int32_t, 4> day_sessions{};  // by part: the marks' and the last
+  std::uint32_t session_part = 0;
+  struct MovedConnect {
+    std::uint32_t from_part;
+    std::uint32_t to_part;
+    std::uint32_t share;
+    std::uint32_t seconds;
+  };
+  std::uint32_t moved_used = 0;
+  std::array<MovedConnect, 3> moved{};
+};
+
+// Where the day changes in a summary of a run that counts per period: the
+// day of the part before it, and what each share had summed by then.
+struct DayMark {
+  std::int32_t day = 0;
+  std::uint32_t shares_used = 0;
+  std::array<ShareSums, 256> sums;  // as far as shares_used
 };
 
 struct BatchSummary : SummaryFigures {
@@ -82,12 +113,25 @@ struct BatchSummary : SummaryFigures {
   // meets 200 names at most in an ordinary log.
   static constexpr std::size_t k_shares = 256;
 
+  // A batch of a run that counts per period sums up to this many days
+  // and more: from a line of a day past them on, it is the accounting's.
+  static constexpr std::size_t k_marks = 3;
+
   std::array<std::uint16_t, k_shares> counted_order{};
   std::array<NodeShare, k_shares> shares{};
+  std::array<DayMark, k_marks> marks;
 };
+static_assert(BatchSummary::k_marks + 1 ==
+              std::tuple_size_v<decltype(SummaryFigures::day_sessions)>);
+static_assert(BatchSummary::k_marks == std::tuple_size_v<decltype(SummaryFigures::moved)>);
+static_assert(BatchSummary::k_shares == std::tuple_size_v<decltype(DayMark::sums)>);
 
-// Works out the summary of `count` events, for the run's configuration.
-void summarize_batch(const Event* events, std::size_t count, const RunConfig& config,
+// Works out the summary of `count` events, for the run's configuration;
+// `dated`: for a run that counts per period, whose packet events carry
+// their day. Such a summary marks where the day changes, up to k_marks
+// times; from a packet line whose date was not read on, the events are
+// the accounting's, as it is the accounting that knows the day before.
+void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
                      BatchSummary& summary);
 
 }  // namespace tavrin

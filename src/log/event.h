@@ -19,14 +19,17 @@ struct Event {
   std::uint8_t kind;  // a LineKind from SessionStarted to PacketSent
   std::uint8_t name_length;  // PacketReceivedFrom: bytes of `name` in use;
                              // session lines: bytes of the stamp's text kept
-  // SessionStarted, SessionComplete: whether `time` holds the stamp, and
-  // whether its date is one the date warnings note (check_date), found
-  // as the stamp is read, so that the accounting and the summaries pass
-  // over the usual stamp with one test of this byte.
-  StampReading stamp;
-  // PacketReceivedFrom: the field at column 27 holds more than the name
-  // (name_cut_short); unset for the other kinds.
-  bool name_cut;
+  union {
+    // SessionStarted, SessionComplete: whether `time` holds the stamp, and
+    // whether its date is one the date warnings note (check_date), found
+    // as the stamp is read, so that the accounting and the summaries pass
+    // over the usual stamp with one test of this byte.
+    StampReading stamp;
+    // The packet kinds, where the run counts per period: the day number of
+    // the line's stamp (day_of_timestamp), 0 where it could not be read;
+    // else not set.
+    std::uint16_t day;
+  };
   // PacketReceivedFrom: its bytes, zeros after them (packed_text). Session
   // lines: the first 8 bytes of the stamp's text (the date), for the
   // operator's messages.

@@ -32,10 +32,13 @@ struct EventBatch {
   std::array<char, k_piece_length> first_session_text;
   std::size_t first_session_length = 0;
   std::int64_t first_session_piece = 0;
-  // The batch's first packet-received piece whose name is cut short, held
-  // in place as the first Session Started piece is.
+  // The packet-received events whose node name is cut short
+  // (name_cut_short), by their place in `events`, and the first one's
+  // piece, held in place as the first Session Started piece is.
   std::array<char, k_piece_length> first_cut_text;
   std::size_t first_cut_length = 0;
+  std::size_t cut_count = 0;
+  std::array<std::uint16_t, k_capacity> cuts;
   std::array<Event, k_capacity> events;
   // Worked out by the scanning thread when several read (else unusable).
   BatchSummary summary;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "base/byte_words.h"
 #include "log/line_fields.h"
@@ -16,11 +17,21 @@ namespace {
 
 constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 
+// The day of a packet line's stamp, which is read as a session line's is;
+// 0 where it cannot be read.
+[[gnu::noinline]] std::uint16_t packet_day(std::string_view piece) {
+  Timestamp time;
+  if (read_session_line_stamp(piece, time) == StampReading::Unread) return 0;
+  return static_cast<std::uint16_t>(day_of_timestamp(time));
+}
+
 // Always inlined into the piece loop: called out of it, each of the
 // events paid for a call and the saves of five registers.
-// `keyword_at` is where classify_event found the kind's keyword.
-[[gnu::always_inline]] inline void record(Event& event, LineKind kind, std::string_view piece,
-                                          std::size_t keyword_at, std::int64_t offset) {
+// `keyword_at` is where classify_event found the kind's keyword. True
+// where the event is a packet-received line whose name is cut short
+// (name_cut_short).
+[[gnu::always_inline]] inline bool record(Event& event, LineKind kind, std::string_view piece,
+                                          std::size_t keyword_at, std::int64_t offset, bool dated) {
   event.line = static_cast<std::uint32_t>(offset);
   event.kind = static_cast<std::uint8_t>(kind);
   switch (kind) {
@@ -44,32 +55,34 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
         const std::size_t length = name_run_length(field);
         event.name_length = static_cast<std::uint8_t>(length);
         event.name = length == 8 ? field : field & ((std::uint64_t{1} << (8 * length)) - 1);
-        event.name_cut = name_cut_short(piece, length);
       } else {
         const std::string_view name = node_name_from_line(piece);
         event.name_length = static_cast<std::uint8_t>(name.size());
         event.name = packed_text(name);
-        event.name_cut = name_cut_short(piece, name.size());
       }
       event.amount = received_amount(piece);
-      break;
+      if (dated) event.day = packet_day(piece);
+      return name_cut_short(piece, event.name_length);
     }
     case LineKind::PacketCreated:
     case LineKind::PacketSent:
       event.amount = created_or_sent_amount(piece, kind == LineKind::PacketSent, keyword_at);
+      if (dated) event.day = packet_day(piece);
       break;
     default:
       break;
   }
+  return false;
 }
 
 }  // namespace
 
 EventScanner::EventScanner(ByteSource& source, std::size_t block_size,
-                           const RunConfig* summarize_for)
+                           const RunConfig* summarize_for, bool dated)
     : source_(source),
       pieces_(source_, block_size, &event_marks()),
-      summarize_for_(summarize_for) {}
+      summarize_for_(summarize_for),
+      dated_(dated) {}
 
 bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   batch_ = queue.start(task);
@@ -86,21 +99,25 @@ bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   try {
     // Inlined into the piece loop: called out of it, the loop runs more
     // instructions (bench/README.md, "One thread: instructions per byte").
-    const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
-        __attribute__((always_inline)) {
-      std::size_t keyword_at = 0;
-      const LineKind kind = classify_event(piece, marks, keyword_at);
-      if (kind == LineKind::Other) return;
-      if (number >= check_at_ && !make_room(number)) return;
-      record(*next_++, kind, piece, keyword_at, number - base_line_);
-      if (kind == LineKind::PacketReceivedFrom && next_[-1].name_cut &&
-          batch_->first_cut_length == 0) {
-        keep_first_cut(piece);
-      }
-      if (piece.back() != '\n') unended_event_ = number;
-      if (!session_seen_ && kind == LineKind::SessionStarted) keep_first_session(piece, number);
+    // A loop of its own for packet events with their day and one for
+    // those without, so that a run without periods tests for them nowhere.
+    const auto read_pieces = [this](auto dated) {
+      const auto each = [this](std::string_view piece, const PieceMarks& marks, std::int64_t number)
+          __attribute__((always_inline)) {
+        std::size_t keyword_at = 0;
+        const LineKind kind = classify_event(piece, marks, keyword_at);
+        if (kind == LineKind::Other) return;
+        if (number >= check_at_ && !make_room(number)) return;
+        if (record(*next_++, kind, piece, keyword_at, number - base_line_,
+                   decltype(dated)::value)) {
+          keep_cut(piece);
+        }
+        if (piece.back() != '\n') unended_event_ = number;
+        if (!session_seen_ && kind == LineKind::SessionStarted) keep_first_session(piece, number);
+      };
+      return pieces_.for_each_marked<k_event_min_length>(each);
     };
-    pieces_read = pieces_.for_each_marked<k_event_min_length>(each);
+    pieces_read = dated_ ? read_pieces(std::true_type{}) : read_pieces(std::false_type{});
   } catch (...) {
     // The segment cannot be read to its end (the source failed, or there
     // is no memory for its blocks): its task fails after the events read.
@@ -151,15 +168,18 @@ void EventScanner::keep_first_session(std::string_view piece, std::int64_t numbe
   batch_->first_session_piece = number;
 }
 
-void EventScanner::keep_first_cut(std::string_view piece) {
-  batch_->first_cut_length = std::min(piece.size(), k_piece_length);
-  std::memcpy(batch_->first_cut_text.data(), piece.data(), batch_->first_cut_length);
+void EventScanner::keep_cut(std::string_view piece) {
+  if (batch_->cut_count == 0) {
+    batch_->first_cut_length = std::min(piece.size(), k_piece_length);
+    std::memcpy(batch_->first_cut_text.data(), piece.data(), batch_->first_cut_length);
+  }
+  batch_->cuts[batch_->cut_count++] = static_cast<std::uint16_t>(next_ - 1 - batch_->events.data());
 }
 
 void EventScanner::finish() {
   batch_->count = static_cast<std::size_t>(next_ - batch_->events.data());
   if (summarize_for_ != nullptr) {
-    summarize_batch(batch_->events.data(), batch_->count, *summarize_for_, batch_->summary);
+    summarize_batch(batch_->events.data(), batch_->count, *summarize_for_, dated_, batch_->summary);
   }
 }
 
@@ -173,6 +193,7 @@ void EventScanner::restart(std::int64_t base_line) {
   batch_->first_session_length = 0;
   batch_->first_session_piece = 0;
   batch_->first_cut_length = 0;
+  batch_->cut_count = 0;
   batch_->summary.usable = false;
   batch_->summary.all_whole = false;
   base_line_ = base_line;

@@ -22,12 +22,17 @@ class EventScanner {
   // `source` is the whole log, or a SegmentReader that is pointed at one
   // segment after another. With a configuration, each batch is summed up
   // before it is handed in, for the run that configuration describes.
-  EventScanner(ByteSource& source, std::size_t block_size,
-               const RunConfig* summarize_for = nullptr);
+  // `dated`: packet events carry the day of their line, for a run that
+  // counts per period.
+  EventScanner(ByteSource& source, std::size_t block_size, const RunConfig* summarize_for = nullptr,
+               bool dated = false);
 
   // Scans the segment the source now holds, task `task`, into the queue;
   // a segment that cannot be read to its end fails its task there. False
   // when the queue has stopped: the source is then read no further.
+  // Whether packet events carry the day of their line.
+  bool dated() const { return dated_; }
+
   bool scan(EventQueue& queue, std::size_t task);
 
  private:
@@ -60,8 +65,9 @@ class EventScanner {
   bool next_batch(std::int64_t number);
   // Keeps the segment's first Session Started piece, `number`, with the batch.
   [[gnu::cold]] void keep_first_session(std::string_view piece, std::int64_t number);
-  // Keeps the batch's first piece whose node name is cut short.
-  [[gnu::cold]] void keep_first_cut(std::string_view piece);
+  // Notes that the event just recorded, of `piece`, has its node name cut
+  // short: the batch keeps where, and the first such piece.
+  [[gnu::cold]] void keep_cut(std::string_view piece);
   void restart(std::int64_t base_line);
   // Stores the count of the events recorded, and sums them up where asked to.
   void finish();
@@ -69,6 +75,7 @@ class EventScanner {
   StoppableSource source_;
   PieceReader pieces_;
   const RunConfig* summarize_for_;
+  const bool dated_;
   EventQueue* queue_ = nullptr;
   std::size_t task_ = 0;
   EventBatch* batch_ = nullptr;  // the batch being filled; null once the queue has stopped

@@ -20,8 +20,10 @@ namespace tavrin {
 // sessions without a packet, negative connect times, a last line without a
 // line end that holds a counted event and the listed names met in
 // `diagnostics`. The tallies, the state, the error and the warnings are the
-// same for every number of threads and every way of cutting the log.
+// same for every number of threads and every way of cutting the log;
+// so are the figures per day, where `periods` is given.
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
-              SessionState& state, Diagnostics& diagnostics, const LogReading& reading = {});
+              SessionState& state, Diagnostics& diagnostics, const LogReading& reading = {},
+              PeriodBook* periods = nullptr);
 
 }  // namespace tavrin

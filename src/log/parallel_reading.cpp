@@ -52,7 +52,7 @@ class WholeReading {
  public:
   WholeReading(ByteSource& file, const LogReading& reading, SessionAccounting& accounting)
       : checked_(file),
-        scanner_(checked_, reading.block_size),
+        scanner_(checked_, reading.block_size, nullptr, accounting.dated()),
         queue_(0, 1, 1, account_into(accounting)) {}
 
   void run() {
@@ -74,8 +74,9 @@ class WholeReading {
 struct SegmentScanner {
   SegmentReader reader;
   EventScanner scanner;
-  SegmentScanner(TextSegments& segments, const LogReading& reading, const RunConfig& config)
-      : scanner(reader, reading.block_size, &config) {
+  SegmentScanner(TextSegments& segments, const LogReading& reading, const RunConfig& config,
+                 bool dated)
+      : scanner(reader, reading.block_size, &config, dated) {
     segments.prepare(reader);
   }
 };
@@ -105,11 +106,11 @@ void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& ow
 // 150 ms reading before the system moved one of them (perf sched), and two
 // CPUs read 15 % slower (bench/README.md, "Threads: where they waited").
 void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading,
-               const RunConfig& config, std::size_t index, int starter) {
+               const RunConfig& config, bool dated, std::size_t index, int starter) {
   start_apart(index, starter);
   std::unique_ptr<SegmentScanner> own;
   try {
-    own = std::make_unique<SegmentScanner>(segments, reading, config);
+    own = std::make_unique<SegmentScanner>(segments, reading, config, dated);
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -152,7 +153,7 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
       const int here = current_cpu();
       for (std::size_t i = 1; i < threads; ++i) {
         helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading),
-                             std::cref(config), i - 1, here);
+                             std::cref(config), own.scanner.dated(), i - 1, here);
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: the work is shared among those there are.
@@ -188,7 +189,7 @@ void read_events(ByteSource& file, const LogReading& reading, SessionAccounting&
   std::size_t shared_by = 0;
   try {
     cut = std::make_unique<TextSegments>(file, reading.range_size, reading.stream_block);
-    own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config());
+    own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config(), accounting.dated());
     shared_by = positional != nullptr ? std::min(threads, cut->count())
                                       : std::min(threads, k_stream_threads);
     queue = make_queue(shared_by, accounting);

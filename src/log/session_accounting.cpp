@@ -1,5 +1,6 @@
 #include "log/session_accounting.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -14,9 +15,64 @@
 
 namespace tavrin {
 
+namespace {
+
+std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
+}
+
+// A share of a batch's summary added to a node's figures, in the table
+// (NodeRecord) or in a period (PeriodNode): whole numbers, each sum exact.
+template <typename Figures, typename Sums>
+void add_share(Figures& node, const Sums& s) {
+  node.times_on += s.times_on;
+  node.connect_seconds = add_modulo(node.connect_seconds, s.connect_seconds);
+  node.bytes_received = add_whole(node.bytes_received, s.received);
+  node.bytes_created = add_whole(node.bytes_created, s.created);
+  node.bytes_sent = add_whole(node.bytes_sent, s.sent);
+}
+
+}  // namespace
+
 // The steps of the run's book, inline: take() runs them for every event.
 
-inline void SessionAccounting::handle(const Event& event) { rules_.apply(state_, event, *this); }
+// The run's book for the rules: the accounting's steps, and where the run
+// counts per period (kDated), the period book's after them; two books, so
+// that a run without periods tests for them nowhere.
+template <bool kDated>
+struct SessionAccounting::RunBook {
+  SessionAccounting& run;
+
+  static constexpr bool k_notes_warnings = true;
+  Step in_skip(const Event& event) { return run.in_skip(event); }
+  void counted() { run.counted(); }
+  bool session_time(const Event& event, Timestamp& time) { return run.session_time(event, time); }
+  void session_opened() {
+    run.session_opened();
+    if constexpr (kDated) run.day_session_opened();
+  }
+  Step second_start(Timestamp t) { return run.second_start(t); }
+  Step end_before_start(SkipCause ended_in_skip, Timestamp t) {
+    return run.end_before_start(ended_in_skip, t);
+  }
+  void session_closed(std::uint32_t duration, bool had_packet) {
+    if constexpr (kDated) run.day_session_closed(duration);
+    run.session_closed(duration, had_packet);
+  }
+  NodeChoice packet_node(const Event& event) { return run.packet_node(event); }
+  void session_taken_back() {
+    run.session_taken_back();
+    if constexpr (kDated) --run.period(run.state_.session_day).hub.sessions;
+  }
+  Step packet_received(const Event& event) {
+    if constexpr (kDated) run.day_packet_received(event);
+    return run.packet_received(event);
+  }
+  Step packet_charged(bool sent, const Event& event) {
+    if constexpr (kDated) run.day_packet_charged(sent, event);
+    return run.packet_charged(sent, event);
+  }
+};
 
 inline Step SessionAccounting::in_skip(const Event& event) {
   // A name of the include or exclude lines met in a session not counted
@@ -78,6 +134,12 @@ void SessionAccounting::last_stamp(const EventBatch& batch) {
   }
 }
 
+// The first of the batch's events whose name is cut short from event
+// `from` on, or the end of their list.
+const std::uint16_t* SessionAccounting::first_cut_from(const EventBatch& batch, std::size_t from) {
+  return std::lower_bound(batch.cuts.data(), batch.cuts.data() + batch.cut_count, from);
+}
+
 void SessionAccounting::names_cut(const EventBatch& batch, const Event& event,
                                   std::uint64_t times) {
   char counted[8];
@@ -104,6 +166,36 @@ inline void SessionAccounting::session_opened() {
   state_.session_start_line = line_number_;
   state_.session_start_log = log_index_;
   ++totals_.sessions;
+}
+
+// The steps of the period book: each adds what the accounting's step of
+// the same name adds, to the day it belongs to.
+inline void SessionAccounting::day_session_opened() {
+  state_.session_day = event_day_;
+  ++period(event_day_).hub.sessions;
+}
+
+inline void SessionAccounting::day_session_closed(std::uint32_t duration) {
+  DayFigures& day = period(state_.session_day);
+  day.hub.connect_seconds = add_modulo(day.hub.connect_seconds, duration);
+  PeriodNode& share = day.node(state_.current_node);
+  share.connect_seconds = add_modulo(share.connect_seconds, duration);
+}
+
+// Before the accounting's step, which sets the node charged.
+inline void SessionAccounting::day_packet_received(const Event& event) {
+  DayFigures& day = period(event_day_);
+  PeriodNode& share = day.node(found_slot_);
+  ++share.times_on;
+  share.bytes_received += event.amount;
+  day.hub.bytes_received += event.amount;
+}
+
+inline void SessionAccounting::day_packet_charged(bool sent, const Event& event) {
+  DayFigures& day = period(event_day_);
+  PeriodNode& share = day.node(state_.current_node);
+  (sent ? share.bytes_sent : share.bytes_created) += event.amount;
+  (sent ? day.hub.bytes_sent : day.hub.bytes_created) += event.amount;
 }
 
 Step SessionAccounting::second_start(Timestamp t) {
@@ -185,14 +277,11 @@ inline int SessionAccounting::node_slot(const Event& event) {
   return find_or_add_node(table_, name, line_number_);
 }
 
-inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i, std::int64_t base,
-                                          bool cuts) {
+template <bool kDated>
+inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i,
+                                          std::int64_t base) {
   const Event& event = batch.events[i];
   line_number_ = base + event.line;
-  if (cuts && event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) &&
-      event.name_cut) {
-    names_cut(batch, event, 1);
-  }
   // The log's first Session Started line is the first of its segment,
   // kept with the batch that holds it; taken when its turn comes, so
   // that an error before it leaves it untaken whatever the threads.
@@ -201,25 +290,53 @@ inline void SessionAccounting::take_event(const EventBatch& batch, std::size_t i
     state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
     state_.first_session_line_number = line_number_;
   }
-  handle(event);
+  if constexpr (kDated) {
+    const std::int32_t own = event_day(event);
+    if (own != 0) state_.last_day = own;
+    event_day_ = state_.last_day;
+  }
+  RunBook<kDated> book{*this};
+  rules_.apply(state_, event, book);
 }
 
-namespace {
-
-std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
+template <bool kDated>
+void SessionAccounting::take_events(const EventBatch& batch, std::size_t from, std::size_t to,
+                                    std::int64_t base) {
+  for (std::size_t i = from; i < to; ++i) take_event<kDated>(batch, i, base);
 }
 
-}  // namespace
+void SessionAccounting::take_events_of(const EventBatch& batch, std::size_t from, std::size_t to,
+                                       std::int64_t base) {
+  const auto take_uncut = [&](std::size_t first, std::size_t last) {
+    if (periods_ != nullptr) {
+      take_events<true>(batch, first, last, base);
+    } else {
+      take_events<false>(batch, first, last, base);
+    }
+  };
+  // Names cut short are noted as their lines are taken, counted or not:
+  // one test a batch where, as nearly always, it holds none.
+  const std::uint16_t* cut = first_cut_from(batch, from);
+  const std::uint16_t* const cuts_end = batch.cuts.data() + batch.cut_count;
+  for (; cut != cuts_end && *cut < to; ++cut) {
+    take_uncut(from, *cut);
+    from = *cut;
+    line_number_ = base + batch.events[from].line;
+    names_cut(batch, batch.events[from], 1);
+  }
+  take_uncut(from, to);
+}
 
 SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
-                                     SessionState& state, Diagnostics& diagnostics)
+                                     SessionState& state, Diagnostics& diagnostics,
+                                     PeriodBook* periods)
     : rules_(config),
       table_(table),
       totals_(totals),
       state_(state),
       diagnostics_(diagnostics),
-      current_record_(&table[static_cast<std::size_t>(state.current_node)]) {
+      current_record_(&table[static_cast<std::size_t>(state.current_node)]),
+      periods_(periods) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
@@ -227,6 +344,55 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
     const NodeRecord& node = table_[slot];
     whole_ = whole_within_limit(node.bytes_received) && whole_within_limit(node.bytes_created) &&
              whole_within_limit(node.bytes_sent);
+  }
+}
+
+// A summary's sums, added to the days of its parts: each share's part of
+// a day is what it summed by the day's mark less what it had by the mark
+// before, whole numbers, so each sum is exact.
+void SessionAccounting::take_summary_days(const BatchSummary& summary,
+                                          const std::array<int, BatchSummary::k_shares>& slots) {
+  for (std::uint32_t part = 0; part <= summary.marks_used; ++part) {
+    const bool last = part == summary.marks_used;
+    const std::int32_t number = last ? summary.day : summary.marks[part].day;
+    if (number == 0) continue;  // no line of a date summed: nothing counted
+    DayFigures& day = period(number);
+    const std::uint32_t shares = last ? summary.shares_used : summary.marks[part].shares_used;
+    auto take_share = [&](std::size_t share) {
+      // A share made after the part's mark has nothing of it, but for the
+      // connect time of a session that started in it.
+      const NodeShare& whole = summary.shares[share];
+      ShareSums s;
+      if (last) {
+        s = {whole.times_on, whole.connect_seconds, whole.received, whole.created, whole.sent};
+      } else if (share < shares) {
+        s = summary.marks[part].sums[share];
+      }
+      if (part > 0 && share < summary.marks[part - 1].shares_used) {
+        const ShareSums& before = summary.marks[part - 1].sums[share];
+        s.times_on -= before.times_on;
+        s.connect_seconds -= before.connect_seconds;
+        s.received -= before.received;
+        s.created -= before.created;
+        s.sent -= before.sent;
+      }
+      // The connect time of a session across a mark belongs to its start.
+      for (std::uint32_t m = 0; m < summary.moved_used; ++m) {
+        const auto& moved = summary.moved[m];
+        if (moved.share != share) continue;
+        if (moved.from_part == part) s.connect_seconds -= moved.seconds;
+        if (moved.to_part == part) s.connect_seconds += moved.seconds;
+      }
+      add_share(day.node(slots[share]), s);
+      PeriodHub& hub = day.hub;
+      hub.bytes_received = add_whole(hub.bytes_received, s.received);
+      hub.bytes_created = add_whole(hub.bytes_created, s.created);
+      hub.bytes_sent = add_whole(hub.bytes_sent, s.sent);
+      hub.connect_seconds = add_modulo(hub.connect_seconds, s.connect_seconds);
+    };
+    take_share(0);
+    for (std::size_t k = 0; k < summary.counted_used; ++k) take_share(summary.counted_order[k]);
+    day.hub.sessions += summary.day_sessions[part];
   }
 }
 
@@ -268,12 +434,7 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     }
   }
   auto charge_share = [&](const NodeShare& s, int slot) {
-    NodeRecord& node = table_[static_cast<std::size_t>(slot)];
-    node.times_on += s.times_on;
-    node.connect_seconds = add_modulo(node.connect_seconds, s.connect_seconds);
-    node.bytes_received = add_whole(node.bytes_received, s.received);
-    node.bytes_created = add_whole(node.bytes_created, s.created);
-    node.bytes_sent = add_whole(node.bytes_sent, s.sent);
+    add_share(table_[static_cast<std::size_t>(slot)], s);
   };
   charge_share(summary.shares[0], slots[0]);
   for (std::size_t k = 0; k < summary.counted_used; ++k) {
@@ -291,8 +452,17 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   totals_.bytes_sent = add_whole(totals_.bytes_sent, summary.sent);
   totals_.connect_seconds = add_modulo(totals_.connect_seconds, summary.connect_seconds);
   totals_.sessions += static_cast<std::uint32_t>(summary.sessions);
+  if (periods_ != nullptr) take_summary_days(summary, slots);
 
   static_cast<SessionCursor&>(state_) = summary.cursor;
+  if (periods_ != nullptr && summary.day != 0) {
+    state_.last_day = summary.day;
+    if (summary.session_opened) {
+      state_.session_day = summary.session_part == summary.marks_used
+                               ? summary.day
+                               : summary.marks[summary.session_part].day;
+    }
+  }
   if (summary.session_opened) {
     state_.session_start_line = base + batch.events[summary.session_start_event].line;
     state_.session_start_log = log_index_;
@@ -310,10 +480,10 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
     state_.first_session_line.assign(batch.first_session_text.data(), batch.first_session_length);
     state_.first_session_line_number = base + first.line;
   }
-  if (summary.names_cut != 0) {
-    const Event& first = batch.events[static_cast<std::size_t>(summary.first_cut)];
-    line_number_ = base + first.line;
-    names_cut(batch, first, summary.names_cut);
+  const std::uint16_t* cut = first_cut_from(batch, summary.from);
+  if (const auto cuts = static_cast<std::size_t>(batch.cuts.data() + batch.cut_count - cut)) {
+    line_number_ = base + batch.events[*cut].line;
+    names_cut(batch, batch.events[*cut], cuts);
   }
   if (batch.count != 0) line_number_ = base + batch.events[batch.count - 1].line;
   return true;
@@ -328,16 +498,12 @@ bool SessionAccounting::take(const EventBatch& batch) {
   // The log's first session line, where this batch holds it: known before
   // any of its events is taken, for the message of an error at it.
   if (!first_stamp_taken_) first_stamp(batch, base);
-  // Names cut short are noted as their lines are taken, counted or not:
-  // one test a batch where, as nearly always, it holds none.
-  const bool cuts = batch.first_cut_length != 0;
-  std::size_t i = 0;
-  for (; i < one_by_one; ++i) take_event(batch, i, base, cuts);
-  if (i < batch.count) {
+  take_events_of(batch, 0, one_by_one, base);
+  if (one_by_one < batch.count) {
     if (take_summary(batch, base)) {
       ++batches_summed_;
     } else {
-      for (; i < batch.count; ++i) take_event(batch, i, base, cuts);
+      take_events_of(batch, one_by_one, batch.count, base);
     }
   }
   last_stamp(batch);

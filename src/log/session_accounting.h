@@ -5,6 +5,7 @@
 // as one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "config/run_config.h"
 #include "log/event_batch.h"
 #include "log/node_table.h"
+#include "log/period_book.h"
 #include "log/session_rules.h"
 
 namespace tavrin {
@@ -23,6 +25,11 @@ namespace tavrin {
 // files, but for a skip, which ends with its log.
 struct SessionState : SessionCursor {
   int current_node = 0;  // slot charged with connect time and created and sent bytes
+  // Where the run counts per period (PeriodBook): the day of the open
+  // session's Session Started line, and the day of the latest line whose
+  // date was read, day 1 (01/01/70) before there is one.
+  std::int32_t session_day = 0;
+  std::int32_t last_day = 1;
 
   // For the operator's warnings and messages only; nothing counted
   // depends on them.
@@ -59,8 +66,10 @@ struct SessionState : SessionCursor {
 // the include and exclude lists must not change once the logs are read.
 class SessionAccounting {
  public:
+  // With `periods`, every figure is added to the day it belongs to there
+  // too, and the log's packet events must carry their day (event.h).
   SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
-                    SessionState& state, Diagnostics& diagnostics);
+                    SessionState& state, Diagnostics& diagnostics, PeriodBook* periods = nullptr);
 
   // Takes the log's next batch of events. Throws FatalError, with the line
   // number, where the log breaks the rules; false once a 0x1A byte has
@@ -76,20 +85,28 @@ class SessionAccounting {
   // The batches of this log taken by their sums, in one step each.
   std::size_t batches_summed() const { return batches_summed_; }
 
- private:
-  friend class SessionRules;  // the steps of the run's book
+  // Whether the run counts per period: the packet events must carry their day.
+  bool dated() const { return periods_ != nullptr; }
 
-  void handle(const Event& event);
+ private:
+  template <bool kDated>
+  struct RunBook;  // the steps of the run's book, for the session rules
   // Takes the events of `batch` from its summary's first on, given that
   // they start `base` lines into the log, in one step where the summary
   // holds for the state the accounting is in and its sums stay exact;
   // false, with nothing changed, where they must be taken one by one.
   bool take_summary(const EventBatch& batch, std::int64_t base);
-  // `cuts`: the batch holds names cut short.
-  void take_event(const EventBatch& batch, std::size_t i, std::int64_t base, bool cuts);
+  template <bool kDated>
+  void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
+  template <bool kDated>
+  void take_events(const EventBatch& batch, std::size_t from, std::size_t to, std::int64_t base);
+  // The events from `from` to `to`, one by one.
+  void take_events_of(const EventBatch& batch, std::size_t from, std::size_t to, std::int64_t base);
+  void take_summary_days(const BatchSummary& summary,
+                         const std::array<int, BatchSummary::k_shares>& slots);
 
-  // The run's book, for the session rules (session_rules.h).
-  static constexpr bool k_notes_warnings = true;
+  // The run's steps, which RunBook takes for the session rules
+  // (session_rules.h).
   Step in_skip(const Event& event);
   void counted() { counted_line_ = line_number_; }
   bool session_time(const Event& event, Timestamp& time);
@@ -99,6 +116,11 @@ class SessionAccounting {
   void session_closed(std::uint32_t duration, bool had_packet);
   NodeChoice packet_node(const Event& event);
   void session_taken_back() { --totals_.sessions; }
+  // The period book's steps, where the run counts per period.
+  void day_session_opened();
+  void day_session_closed(std::uint32_t duration);
+  void day_packet_received(const Event& event);
+  void day_packet_charged(bool sent, const Event& event);
   Step packet_received(const Event& event);
   Step packet_charged(bool sent, const Event& event);
 
@@ -113,12 +135,21 @@ class SessionAccounting {
   // `times` names cut short, the first in `event` of `batch`, at the line
   // at hand.
   [[gnu::cold]] void names_cut(const EventBatch& batch, const Event& event, std::uint64_t times);
+  static const std::uint16_t* first_cut_from(const EventBatch& batch, std::size_t from);
   // What the message of an error at the line at hand adds where the line
   // is the log's first session line and the logs look out of order.
   std::string out_of_order(Timestamp t) const;
   std::string open_session() const;
   // The slot of the node a packet-received line names, or -1.
   int node_slot(const Event& event);
+  // The figures of `day`, where the run counts per period.
+  DayFigures& period(std::int32_t day) {
+    if (day != period_day_) {
+      period_ = &periods_->day(day);
+      period_day_ = day;
+    }
+    return *period_;
+  }
 
   const SessionRules rules_;
   NodeTable& table_;
@@ -145,6 +176,10 @@ class SessionAccounting {
   // a session that starts is noted to start. Set by each take().
   std::size_t log_index_ = 0;
   std::size_t batches_summed_ = 0;
+  PeriodBook* periods_;
+  DayFigures* period_ = nullptr;  // the figures of period_day_
+  std::int32_t period_day_ = 0;
+  std::int32_t event_day_ = 0;  // where periods are counted: the day of the event at hand
 };
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 
 #include "config/run_config.h"
 #include "log/node_table.h"
+#include "log/period_book.h"
 #include "os/local_time.h"
 #include "os/output.h"
 
@@ -20,6 +21,10 @@ struct ReportInput {
   bool config_read;
   std::string_view config_path;  // used when config_read
   LocalTime now;
+  // The figures per day, and the periods the form shows of them; none
+  // for the text report.
+  const PeriodBook* periods = nullptr;
+  PeriodUnit period_unit = PeriodUnit::None;
 };
 
 void print_report(Sink& out, const ReportInput& input);

@@ -15,6 +15,15 @@ inline constexpr const char* k_csv_header =
     "bytes_created,bytes_sent_total,bytes_total,percent_received,percent_sent,percent_total,"
     "cents";
 
+// With periods (--by), the header ends with this column, and after the
+// totals' rows come those of the periods, in time order: a "period_hub"
+// row for each period, then a "period_node" row for each node with
+// something counted in it, the period's first day (YYYY-MM-DD) in the
+// period column, which the totals' rows leave empty. A period's row holds
+// the additive figures only: no dollars, no shares; the hub's counts the
+// nodes of the period.
+inline constexpr const char* k_csv_period_column = ",period";
+
 void print_csv_report(Sink& out, const ReportInput& input);
 
 // `text` as one CSV field: as it is, or between double quotes with each

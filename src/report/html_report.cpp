@@ -1,7 +1,9 @@
 #include "report/html_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/number_format.h"
@@ -78,9 +80,26 @@ svg text { fill: var(--fg); font: 13px system-ui, sans-serif; }
 .track { fill: var(--track); }
 .bytes { fill: var(--bytes); }
 .dollars { fill: var(--dollars); }
+.s0 { fill: #cf222e; background: #cf222e; } .s1 { fill: #8250df; background: #8250df; }
+.s2 { fill: #bc4c00; background: #bc4c00; } .s3 { fill: #1b7c83; background: #1b7c83; }
+.s4 { fill: #9a6700; background: #9a6700; } .s5 { fill: #bf3989; background: #bf3989; }
+.s6 { fill: #6e7781; background: #6e7781; }
+.grid { stroke: var(--rule); }
+.legend { list-style: none; padding: 0; margin: .5em 0; display: flex; flex-wrap: wrap; gap: .3em 1.2em; }
+.key { display: inline-block; width: .8em; height: .8em; margin-right: .35em; }
+@media (prefers-color-scheme: dark) {
+  .s0 { fill: #ff7b72; background: #ff7b72; } .s1 { fill: #bc8cff; background: #bc8cff; }
+  .s2 { fill: #ffa657; background: #ffa657; } .s3 { fill: #39c5cf; background: #39c5cf; }
+  .s4 { fill: #d29922; background: #d29922; } .s5 { fill: #f778ba; background: #f778ba; }
+  .s6 { fill: #8b949e; background: #8b949e; }
+}
 @media print {
   :root { --fg: #000000; --bg: #ffffff; --muted: #333333; --rule: #888888; --track: #dddddd;
     --bytes: #222222; --dollars: #666666; }
+  .s0 { fill: #111111; background: #111111; } .s1 { fill: #444444; background: #444444; }
+  .s2 { fill: #777777; background: #777777; } .s3 { fill: #999999; background: #999999; }
+  .s4 { fill: #bbbbbb; background: #bbbbbb; } .s5 { fill: #2a2a2a; background: #2a2a2a; }
+  .s6 { fill: #dddddd; background: #dddddd; }
   body { margin: 0; font-size: 9pt; }
   table { font-size: 8pt; }
   th, td { padding: .1em .35em; }
@@ -95,6 +114,15 @@ svg text { fill: var(--fg); font: 13px system-ui, sans-serif; }
 constexpr int k_label_width = 100;  // the node names' column in a chart
 constexpr int k_row_height = 24;
 constexpr int k_bar_height = 16;
+
+// The chart of traffic over time: the largest nodes with a colour each, the
+// plot's size and place, and the most days shown as days.
+constexpr std::size_t k_series_shown = 6;
+constexpr int k_axis_width = 110;
+constexpr int k_plot_top = 10;
+constexpr int k_plot_height = 200;
+constexpr int k_plot_width = 720;
+constexpr int k_days_shown = 62;
 
 std::string cell(const std::string& text) { return "<td>" + text + "</td>"; }
 
@@ -139,6 +167,136 @@ std::string chart(std::string_view title, std::string_view kind, const std::vect
     y += k_row_height;
   }
   return html + "</svg>\n</section>\n";
+}
+
+// The periods the page shows: those --by names, else days, or months
+// where the days counted span more than k_days_shown.
+PeriodUnit shown_unit(const ReportInput& in, std::vector<PeriodFigures>& days) {
+  if (in.period_unit != PeriodUnit::None) return in.period_unit;
+  days = period_figures(in, PeriodUnit::Day);
+  if (!days.empty() && days.back().start_day - days.front().start_day + 1 > k_days_shown)
+    return PeriodUnit::Month;
+  return PeriodUnit::Day;
+}
+
+// A period's start as its label: YYYY-MM-DD for a day, YYYY-MM for a month.
+std::string period_label(std::int32_t start_day, PeriodUnit unit) {
+  const std::string date = iso_date_of_day(start_day);
+  return unit == PeriodUnit::Month ? date.substr(0, 7) : date;
+}
+
+// Each node's series in the chart: the k_series_shown largest by their
+// bytes over the whole range, each its own colour, and "others" (the last
+// series) for the rest.
+std::vector<std::size_t> series_of_nodes(const RunFigures& run) {
+  std::vector<std::size_t> order(run.nodes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return run.nodes[a].bytes_total > run.nodes[b].bytes_total;
+  });
+  std::vector<std::size_t> series(run.nodes.size(), k_series_shown);
+  for (std::size_t rank = 0; rank < order.size() && rank < k_series_shown; ++rank)
+    series[order[rank]] = rank;
+  return series;
+}
+
+// The traffic over time: a stacked bar chart of the bytes of each period,
+// one colour per series, its legend, and the table of the same figures.
+std::string traffic_chart(const ReportInput& in, const RunFigures& run) {
+  std::vector<PeriodFigures> periods;
+  const PeriodUnit unit = shown_unit(in, periods);
+  if (periods.empty() || unit != PeriodUnit::Day) periods = period_figures(in, unit);
+  const char* const unit_name = unit == PeriodUnit::Month ? "month" : "day";
+  std::string html = "<section>\n<h2>Bytes per " + std::string(unit_name) + "</h2>\n";
+  if (periods.empty()) return html + "<p>Nothing was counted.</p>\n</section>\n";
+
+  // The series of each node of the table, by name; each period's bytes by series.
+  const std::vector<std::size_t> series_of = series_of_nodes(run);
+  std::vector<std::string_view> names(k_series_shown + 1, "others");
+  std::vector<std::pair<std::string_view, std::size_t>> by_name;
+  for (std::size_t i = 0; i < run.nodes.size(); ++i) {
+    by_name.emplace_back(run.nodes[i].name, series_of[i]);
+    if (series_of[i] < k_series_shown) names[series_of[i]] = run.nodes[i].name;
+  }
+  const std::size_t used = std::min(run.nodes.size(), k_series_shown);
+  const bool others = run.nodes.size() > k_series_shown;
+  std::vector<std::vector<double>> bytes(periods.size(), std::vector<double>(k_series_shown + 1));
+  double highest = 0.0;
+  for (std::size_t p = 0; p < periods.size(); ++p) {
+    for (const ReportFigures& node : periods[p].nodes) {
+      for (const auto& [name, series] : by_name) {
+        if (name == node.name) bytes[p][series] += node.bytes_total;
+      }
+    }
+    highest = std::max(highest, periods[p].hub.bytes_total);
+  }
+
+  const int count = static_cast<int>(periods.size());
+  const int step = std::clamp(k_plot_width / count, 6, 40);
+  const int bar = step - std::max(2, step / 5);
+  const int plot_width = step * count;
+  const int labels_every = (84 + step - 1) / step;
+  const int width = k_axis_width + plot_width + 20;
+  const int base = k_plot_top + k_plot_height;
+  html += "<svg class=\"traffic\" width=\"" + std::to_string(width) + "\" height=\"" +
+          std::to_string(base + 40) + "\" role=\"img\">\n";
+  // The axis of bytes: 0, half and the highest period's.
+  for (int part = 0; part <= 2; ++part) {
+    const std::string y = std::to_string(base - part * k_plot_height / 2);
+    html += "<line class=\"grid\" x1=\"" + std::to_string(k_axis_width) + "\" x2=\"" +
+            std::to_string(k_axis_width + plot_width) + "\" y1=\"" + y + "\" y2=\"" + y + "\"/>";
+    html += "<text text-anchor=\"end\" x=\"" + std::to_string(k_axis_width - 6) + "\" y=\"" + y +
+            "\" dy=\"4\">" + render_number(std::round(highest * part / 2.0)) + "</text>\n";
+  }
+  for (int p = 0; p < count; ++p) {
+    const std::size_t at = static_cast<std::size_t>(p);
+    const std::string label = period_label(periods[at].start_day, unit);
+    const std::string x = std::to_string(k_axis_width + p * step + (step - bar) / 2);
+    html +=
+        "<g><title>" + label + ": " + render_number(periods[at].hub.bytes_total) + " bytes</title>";
+    // Each series from the bottom, its edges at the running sums, so that
+    // the bar's height is the period's bytes whatever the rounding.
+    double below = 0.0;
+    for (std::size_t series = 0; series <= k_series_shown; ++series) {
+      const double value = bytes[at][series];
+      if (value <= 0.0 || highest <= 0.0) continue;
+      const double bottom = base - below / highest * k_plot_height;
+      below += value;
+      const double top = base - below / highest * k_plot_height;
+      html += "<rect class=\"s" + std::to_string(series) +
+              "\" shape-rendering=\"crispEdges\" x=\"" + x + "\" y=\"" + round_trip_number(top) +
+              "\" width=\"" + std::to_string(bar) + "\" height=\"" +
+              round_trip_number(bottom - top) + "\"/>";
+    }
+    html += "</g>\n";
+    if (p % labels_every == 0) {
+      html += "<text x=\"" + std::to_string(k_axis_width + p * step) + "\" y=\"" +
+              std::to_string(base + 18) + "\">" + label + "</text>\n";
+    }
+  }
+  html += "</svg>\n<ul class=\"legend\">";
+  for (std::size_t series = 0; series <= k_series_shown; ++series) {
+    if (series >= used && !(series == k_series_shown && others)) continue;
+    html += "<li><span class=\"key s" + std::to_string(series) + "\"></span>" +
+            html_text(names[series]) + "</li>";
+  }
+  html += "</ul>\n";
+
+  // The same figures as a table.
+  html += "<table>\n<thead><tr><th>" + std::string(unit == PeriodUnit::Month ? "Month" : "Day") +
+          "</th>";
+  for (std::size_t series = 0; series < used; ++series)
+    html += "<th>" + html_text(names[series]) + "</th>";
+  if (others) html += "<th>others</th>";
+  html += "<th>Total bytes</th></tr></thead>\n<tbody>\n";
+  for (std::size_t p = 0; p < periods.size(); ++p) {
+    html += "<tr>" + cell(period_label(periods[p].start_day, unit));
+    for (std::size_t series = 0; series < used; ++series)
+      html += cell(render_number(bytes[p][series]));
+    if (others) html += cell(render_number(bytes[p][k_series_shown]));
+    html += cell(render_number(periods[p].hub.bytes_total)) + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n</section>\n";
 }
 
 }  // namespace
@@ -201,6 +359,7 @@ void print_html_report(Sink& out, const ReportInput& in) {
   }
   html += chart("Share of the bytes", "bytes", bytes);
   if (config.dollars_on) html += chart("Share of the dollars", "dollars", dollars);
+  if (in.periods != nullptr) html += traffic_chart(in, run);
   html += "</body>\n</html>\n";
   out.write(html);
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
@@ -65,21 +67,85 @@ std::string field(std::string_view name, const std::string& value) {
   return "\"" + std::string(name) + "\": " + value;
 }
 
+// `"name": value` appended to `json`, built in place: the days of a year
+// of many nodes are a hundred thousand records.
+void append_field(std::string& json, std::string_view name, std::string_view value) {
+  json += '"';
+  json += name;
+  json += "\": ";
+  json += value;
+}
+
+// The additive figures that a node and the hub both carry, in the totals
+// and in a period, appended to `json`.
+void append_period_fields(std::string& json, const ReportFigures& f) {
+  append_field(json, "connect_seconds", std::to_string(f.connect_seconds));
+  for (const auto& [name, value] :
+       {std::pair<std::string_view, double>{"bytes_received", f.bytes_received},
+        {"bytes_sent", f.bytes_sent},
+        {"bytes_created", f.bytes_created},
+        {"bytes_sent_total", f.bytes_sent_total},
+        {"bytes_total", f.bytes_total}}) {
+    json += ", ";
+    append_field(json, name, json_number(value));
+  }
+}
+
+std::string period_fields(const ReportFigures& f) {
+  std::string json;
+  append_period_fields(json, f);
+  return json;
+}
+
 // The byte figures and shares that a node and the hub both carry.
 std::string byte_fields(const ReportFigures& f) {
-  return field("connect_seconds", std::to_string(f.connect_seconds)) + ", " +
-         field("bytes_received", json_number(f.bytes_received)) + ", " +
-         field("bytes_sent", json_number(f.bytes_sent)) + ", " +
-         field("bytes_created", json_number(f.bytes_created)) + ", " +
-         field("bytes_sent_total", json_number(f.bytes_sent_total)) + ", " +
-         field("bytes_total", json_number(f.bytes_total)) + ", " +
-         field("percent_received", json_number(f.percent_received)) + ", " +
-         field("percent_sent", json_number(f.percent_sent)) + ", " +
+  return period_fields(f) + ", " + field("percent_received", json_number(f.percent_received)) +
+         ", " + field("percent_sent", json_number(f.percent_sent)) + ", " +
          field("percent_total", json_number(f.percent_total));
 }
 
 std::string cents_field(const ReportFigures& f) {
   return field("cents", f.cents ? std::to_string(*f.cents) : "null");
+}
+
+// The periods member, its comma before it, written period by period: a
+// year of days of many nodes is tens of megabytes. Nothing where the form
+// shows no periods.
+void write_periods(Sink& out, const ReportInput& in) {
+  if (in.period_unit == PeriodUnit::None) return;
+  out.write(",\n  " +
+            field("periods",
+                  std::string("{") +
+                      field("unit", in.period_unit == PeriodUnit::Day ? "\"day\"" : "\"month\"")) +
+            ", \"items\": [");
+  const char* separator = "\n";
+  std::string json;
+  each_period(in, in.period_unit, [&](const PeriodFigures& period) {
+    json = separator;
+    json += "    {";
+    append_field(json, "start", "\"" + iso_date_of_day(period.start_day) + "\"");
+    json += ", \"hub\": {";
+    append_field(json, "sessions", std::to_string(period.hub.times_on));
+    json += ", ";
+    append_period_fields(json, period.hub);
+    json += "}, \"nodes\": [";
+    const char* between = "";
+    for (const ReportFigures& node : period.nodes) {
+      json += between;
+      json += '{';
+      append_field(json, "name", json_string(node.name));
+      json += ", ";
+      append_field(json, "times_on", std::to_string(node.times_on));
+      json += ", ";
+      append_period_fields(json, node);
+      json += '}';
+      between = ", ";
+    }
+    json += "]}";
+    out.write(json);
+    separator = ",\n";
+  });
+  out.write(separator[0] == '\n' ? "]}" : "\n  ]}");
 }
 
 }  // namespace
@@ -116,9 +182,10 @@ void print_json_report(Sink& out, const ReportInput& in) {
             cents_field(node) + ", " + byte_fields(node) + "}";
     separator = ",\n";
   }
-  json += run.nodes.empty() ? "]\n" : "\n  ]\n";
-  json += "}\n";
+  json += run.nodes.empty() ? "]" : "\n  ]";
   out.write(json);
+  write_periods(out, in);
+  out.write("\n}\n");
 }
 
 }  // namespace tavrin

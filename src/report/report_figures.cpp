@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
@@ -116,6 +118,96 @@ RunFigures report_figures(const ReportInput& in) {
 std::string full_date_text(int year, int month, int day) {
   return zero_padded(1900 + static_cast<std::int64_t>(year), 4) + "-" + zero_padded(month, 2) +
          "-" + zero_padded(day, 2);
+}
+
+namespace {
+
+void add_period(PeriodNode& sum, const PeriodNode& part) {
+  sum.times_on += part.times_on;
+  sum.connect_seconds = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum.connect_seconds) +
+                                                  static_cast<std::uint32_t>(part.connect_seconds));
+  sum.bytes_received += part.bytes_received;
+  sum.bytes_sent += part.bytes_sent;
+  sum.bytes_created += part.bytes_created;
+}
+
+// The figures of one period, from the sum of its days; nothing where
+// nothing counted in it.
+std::optional<PeriodFigures> figures_of_period(std::int32_t start_day, const DayFigures& sum,
+                                               const NodeTable& table) {
+  PeriodFigures period;
+  period.start_day = start_day;
+  for (std::size_t slot = 0; slot < sum.nodes.size(); ++slot) {
+    const PeriodNode& node = sum.nodes[slot];
+    if (!node.holds_something()) continue;
+    ReportFigures f = line_figures(table[slot].name, node.bytes_received, node.bytes_sent,
+                                   node.bytes_created, 0.0);
+    f.times_on = node.times_on;
+    f.connect_seconds = node.connect_seconds;
+    period.nodes.push_back(f);
+  }
+  const PeriodHub& hub = sum.hub;
+  if (period.nodes.empty() && hub.sessions == 0 && hub.connect_seconds == 0 &&
+      hub.bytes_received == 0.0 && hub.bytes_sent == 0.0 && hub.bytes_created == 0.0) {
+    return std::nullopt;
+  }
+  period.hub = line_figures({}, hub.bytes_received, hub.bytes_sent, hub.bytes_created, 0.0);
+  period.hub.times_on = static_cast<std::uint64_t>(hub.sessions);
+  period.hub.connect_seconds = hub.connect_seconds;
+  return period;
+}
+
+// The number of the first day of the month that `day` is in.
+std::int32_t month_start(std::int32_t day) {
+  const CalendarFields f = timestamp_to_calendar((day - 1) * 86400);
+  return day - (f.day - 1);
+}
+
+}  // namespace
+
+std::vector<PeriodFigures> period_figures(const ReportInput& in, PeriodUnit unit) {
+  std::vector<PeriodFigures> periods;
+  each_period(in, unit, [&](const PeriodFigures& period) { periods.push_back(period); });
+  return periods;
+}
+
+void each_period(const ReportInput& in, PeriodUnit unit,
+                 const std::function<void(const PeriodFigures&)>& take) {
+  if (in.periods == nullptr || unit == PeriodUnit::None) return;
+  const PeriodBook& book = *in.periods;
+  std::int32_t start = 0;
+  DayFigures sum;
+  auto close = [&] {
+    if (start == 0) return;
+    if (const std::optional<PeriodFigures> p = figures_of_period(start, sum, in.table)) take(*p);
+    sum = DayFigures{};
+  };
+  for (std::size_t at = 0; at < book.end(); ++at) {
+    const DayFigures* day = book.find(at);
+    if (day == nullptr) continue;
+    const auto number = static_cast<std::int32_t>(at);
+    const std::int32_t period = unit == PeriodUnit::Day ? number : month_start(number);
+    if (period != start) {
+      close();
+      start = period;
+    }
+    PeriodHub& hub = sum.hub;
+    hub.sessions += day->hub.sessions;
+    hub.connect_seconds =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(hub.connect_seconds) +
+                                  static_cast<std::uint32_t>(day->hub.connect_seconds));
+    hub.bytes_received += day->hub.bytes_received;
+    hub.bytes_sent += day->hub.bytes_sent;
+    hub.bytes_created += day->hub.bytes_created;
+    for (std::size_t slot = 0; slot < day->nodes.size(); ++slot)
+      add_period(sum.node(static_cast<int>(slot)), day->nodes[slot]);
+  }
+  close();
+}
+
+std::string iso_date_of_day(std::int32_t day) {
+  const CalendarFields f = timestamp_to_calendar((day - 1) * 86400);
+  return full_date_text(f.year, f.month, f.day);
 }
 
 std::string bound_date_text(Timestamp bound) {

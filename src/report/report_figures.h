@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,26 @@ std::vector<std::int64_t> apportion_cents(const std::vector<double>& parts, doub
 // A date with its full year, YYYY-MM-DD, for the forms that are not the
 // text report: `year` counted from 1900, as the calendar's fields are.
 std::string full_date_text(int year, int month, int day);
+
+// One period's figures: its additive ones only (no shares, no dollars,
+// which stay with the whole range); the hub's sessions in times_on.
+struct PeriodFigures {
+  std::int32_t start_day = 0;  // its first day's number (day_number)
+  ReportFigures hub;
+  std::vector<ReportFigures> nodes;  // those with something counted, in report order
+};
+
+// The periods of `unit` (days, or months made of their days, each added in
+// the order of its days) that hold something counted, in time order, each
+// handed to `take` as it is made.
+void each_period(const ReportInput& input, PeriodUnit unit,
+                 const std::function<void(const PeriodFigures&)>& take);
+// The same, all at once.
+std::vector<PeriodFigures> period_figures(const ReportInput& input, PeriodUnit unit);
+
+// A day's number as an ISO 8601 date, "1992-03-02".
+std::string iso_date_of_day(std::int32_t day);
+
 // A configured bound as such a date; empty when the bound is not set (0
 // or less).
 std::string bound_date_text(Timestamp bound);

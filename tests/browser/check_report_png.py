@@ -5,7 +5,9 @@
 
 The picture must not be blank, and each chart must show one bar per node, in
 report order, whose length in pixels is the node's share of its track (the
-bar of 100 per cent) within a pixel and a half. Colours are those of the
+bar of 100 per cent) within a pixel and a half; and the chart of bytes per
+period must show each period's bar, and each series in it, as tall as its
+bytes make it within the same. Colours are those of the
 light scheme. The PNG is decoded here with zlib and struct alone.
 """
 import json
@@ -18,6 +20,12 @@ DOLLARS_BAR = (0x1A, 0x7F, 0x37)
 TRACK = (0xE6, 0xEA, 0xEF)
 BACKGROUND = (0xFF, 0xFF, 0xFF)
 TOLERANCE_PX = 1.5
+# The chart of bytes per period: a colour for each of the six largest nodes
+# (by their bytes over the whole range), the last for the others; the plot's
+# height, which the highest period's bar fills.
+SERIES = [(0xCF, 0x22, 0x2E), (0x82, 0x50, 0xDF), (0xBC, 0x4C, 0x00), (0x1B, 0x7C, 0x83),
+          (0x9A, 0x67, 0x00), (0xBF, 0x39, 0x89), (0x6E, 0x77, 0x81)]
+PLOT_HEIGHT = 200
 
 
 def read_png(path):
@@ -102,6 +110,85 @@ def measure(row, colour):
     return bar, best[1] - best[0]
 
 
+def series_of(pixel):
+    for index, colour in enumerate(SERIES):
+        if near(pixel, colour):
+            return index
+    return None
+
+
+def stacked_bars(rows):
+    """Each bar of the chart over time, left to right: its height in pixels
+    and the pixels of each series in its middle column. The bars stand on
+    one baseline: the bottom of the tallest run of series pixels on the
+    page, the highest period's bar (the legend's keys, of the same colours,
+    are small squares)."""
+    width = len(rows[0])
+    runs = {}  # x: every (top, bottom) of a run of series pixels
+    for x in range(width):
+        top = None
+        for y in range(len(rows) + 1):
+            inside = y < len(rows) and series_of(rows[y][x]) is not None
+            if inside and top is None:
+                top = y
+            elif not inside and top is not None:
+                runs.setdefault(x, []).append((top, y))
+                top = None
+    tallest = max((bottom - top, bottom) for spans in runs.values() for top, bottom in spans)
+    base = tallest[1]
+    standing = {}
+    for x, spans in runs.items():
+        for top, bottom in spans:
+            if abs(bottom - base) <= 1:
+                standing[x] = (top, bottom)
+    groups, group = [], []
+    for x in sorted(standing):
+        if group and x != group[-1] + 1:
+            groups.append(group)
+            group = []
+        group.append(x)
+    if group:
+        groups.append(group)
+    bars = []
+    for group in groups:
+        x = group[len(group) // 2]
+        top, bottom = standing[x]
+        parts = [0] * len(SERIES)
+        for y in range(top, bottom):
+            parts[series_of(rows[y][x])] += 1
+        bars.append((bottom - top, parts))
+    return bars
+
+
+def check_traffic(rows, run, failures):
+    """The bars of bytes per period against the JSON's periods: each bar's
+    height, and each series' part of it, within the tolerance."""
+    items = run["periods"]["items"]
+    highest = max(item["hub"]["bytes_total"] for item in items)
+    ranked = sorted(range(len(run["nodes"])), key=lambda i: -run["nodes"][i]["bytes_total"])
+    series = {run["nodes"][i]["name"]: min(rank, len(SERIES) - 1) for rank, i in enumerate(ranked)}
+    expected = []
+    for item in items:
+        parts = [0.0] * len(SERIES)
+        for node in item["nodes"]:
+            parts[series[node["name"]]] += node["bytes_total"] / highest * PLOT_HEIGHT
+        expected.append((item["start"], item["hub"]["bytes_total"] / highest * PLOT_HEIGHT, parts))
+    expected = [e for e in expected if e[1] >= 1.0]  # a bar under a pixel may not show
+    bars = stacked_bars(rows)
+    if len(items) < 2 or len(bars) != len(expected):
+        failures.append(f"bytes per period: {len(bars)} bars on the page, expected "
+                        f"{len(expected)} (of {len(items)} periods, at least 2)")
+        return
+    for (start, height, parts), (got, got_parts) in zip(expected, bars):
+        if abs(got - height) > TOLERANCE_PX:
+            failures.append(f"bytes per period, {start}: bar {got} px, expected {height:.1f}")
+        for index, (part, got_part) in enumerate(zip(parts, got_parts)):
+            if abs(got_part - part) > TOLERANCE_PX:
+                failures.append(f"bytes per period, {start}, series {index}: {got_part} px, "
+                                f"expected {part:.1f}")
+    print(f"bytes per period: {len(bars)} bars measured")
+
+
 def main():
     picture, report = sys.argv[1], sys.argv[2]
     with open(report, encoding="utf-8") as f:
@@ -136,6 +223,7 @@ def main():
                                 f"expected {expected:.1f} for {share}%")
         if chart:
             print(f"{name} chart: {len(chart)} bars measured")
+    check_traffic(rows, run, failures)
     for failure in failures:
         print("FAILED: " + failure)
     return 1 if failures else 0

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,7 +11,10 @@
 #include "calendar/date_warnings.h"
 #include "config/config_warnings.h"
 #include "log/event_scanner.h"
+#include "log/log_reader.h"
+#include "log/period_check.h"
 #include "log/session_accounting.h"
+#include "os/uneven_source.h"
 
 namespace tavrin {
 namespace {
@@ -35,7 +39,11 @@ struct Mix {
   int odd_date = 0;  // 04/31 or a year before 1970
   int out_of_range = 0;  // a session before the begin date
   int second_start = 0;  // an error: a session starts in a session
+  int undated = 0;  // a packet line whose date cannot be read
   int sessions = 6000;
+  // The sessions in time order over this many days, the last of each day
+  // completed on the next; 0: each on a day of its month at random.
+  int days = 0;
 };
 
 std::string make_log(const Mix& mix, unsigned seed) {
@@ -58,7 +66,7 @@ std::string make_log(const Mix& mix, unsigned seed) {
     return (n < static_cast<unsigned>(mix.nodes) ? "N" : "X") + std::to_string(n);
   };
   auto packet_line = [&](int month, int day, int minute, const std::string& who) {
-    std::string line = stamp(month, day, 92, minute);
+    std::string line = chance(mix.undated) ? "--/--/--  --:--" : stamp(month, day, 92, minute);
     line.resize(27, ' ');
     text += line + who + " Packet Received from : " + amount() + " bytes\n";
   };
@@ -71,7 +79,18 @@ std::string make_log(const Mix& mix, unsigned seed) {
   int minute = 0;
   for (int s = 0; s < mix.sessions; ++s) {
     int month = 3 + s * 9 / mix.sessions;
-    const int day = 1 + static_cast<int>(pick(28));
+    int day = 1 + static_cast<int>(pick(28));
+    // In time order: the month and day of session `s`, and of the next.
+    int end_month = month;
+    int end_day = day;
+    if (mix.days > 0) {
+      const int at = s * mix.days / mix.sessions;
+      const int next = (s + 1) * mix.days / mix.sessions;
+      month = 3 + at / 28;
+      day = 1 + at % 28;
+      end_month = 3 + next / 28;
+      end_day = 1 + next % 28;
+    }
     int year = 92;
     if (chance(mix.out_of_range)) month = 1;
     std::string start_date = stamp(month, day, year, minute);
@@ -88,7 +107,7 @@ std::string make_log(const Mix& mix, unsigned seed) {
     if (pick(20) == 0) text += "  a line of chatter\n";
     if (chance(mix.second_start)) text += stamp(month, day, year, minute) + "  Session Started\n";
     const int duration = chance(mix.backwards) ? -5 : 1 + static_cast<int>(pick(50));
-    text += stamp(month, day, year, minute + duration) + "  Session Complete\n";
+    text += stamp(end_month, end_day, year, minute + duration) + "  Session Complete\n";
     if (pick(10) == 0) packet_line(month, day, minute, name());  // between sessions
     minute = (minute + 3) % (24 * 60 - 60);
   }
@@ -102,11 +121,14 @@ struct Run {
   RunTotals totals;
   SessionState state;
   Diagnostics diagnostics;
-  SessionAccounting accounting{config, table, totals, state, diagnostics};
+  PeriodBook periods;
+  const bool dated;
+  SessionAccounting accounting{config, table,       totals,
+                               state,  diagnostics, dated ? &periods : nullptr};
   std::string ended = "read to the end";
   bool done = false;
 
-  explicit Run(const RunConfig& c) : config(c) {
+  Run(const RunConfig& c, bool by_day) : config(c), dated(by_day) {
     reset_node_table(table);
     diagnostics.begin_file("hub.cfg");
     for (const char* name : {"N1", "X150", "NOBODY"}) diagnostics.listed_name(1, false, name);
@@ -146,7 +168,13 @@ struct Run {
                   static_cast<int>(state.skip_cause), static_cast<int>(state.ended_in_skip),
                   static_cast<long long>(state.first_session_line_number));
     note_listed_names_unmet(diagnostics);
-    return text + line + state.first_session_line + "\n" + diagnostics.text() + ended;
+    std::string days;
+    if (dated) {
+      const std::string differs = periods_against_totals(periods, table, totals);
+      days = "\n" + describe_periods(periods) +
+             (differs.empty() ? "the days add up to the totals\n" : differs);
+    }
+    return text + line + state.first_session_line + "\n" + diagnostics.text() + ended + days;
   }
 };
 
@@ -160,13 +188,14 @@ struct Compared {
 
 // The log's batches as a scanning thread sums them up, taken by one
 // accounting with their summaries and by another one event at a time.
-Compared compare(const std::string& text, const RunConfig& config) {
-  Run summed(config);
-  Run one_by_one(config);
+// `dated`: counted per day too.
+Compared compare(const std::string& text, const RunConfig& config, bool dated = false) {
+  Run summed(config, dated);
+  Run one_by_one(config, dated);
   Compared result;
   auto plain = std::make_unique<EventBatch>();
   MemorySource source(text);
-  EventScanner scanner(source, k_default_block_size, &summed.config);
+  EventScanner scanner(source, k_default_block_size, &summed.config, dated);
   EventQueue queue(0, 1, 4, [&](EventBatch& batch) {
     ++result.batches;
     if (batch.summary.usable) ++result.usable;
@@ -240,6 +269,96 @@ TEST(BatchSummary, SummedBatchesLeaveWhatEventsOneByOneLeave) {
         // starts between sessions again.
         EXPECT_GE(got.taken + 1, got.batches) << c.what << ", seed " << seed;
       }
+    }
+  }
+}
+
+// Counted per day, a batch's sums are marked where the day changes: the
+// days, the totals and the table are what taking the events one by one
+// leaves, batches across midnight are taken by their sums, and the days
+// add up to the totals.
+TEST(BatchSummary, DaysSummedAsOneByOne) {
+  struct Case {
+    const char* what;
+    Mix mix;
+    bool ranged;
+    bool whole;  // every amount whole: the days add up to the totals exactly
+  };
+  const Case cases[] = {
+      {"three days", {.sessions = 8000, .days = 3}, false, true},
+      {"a date range and names filtered out",
+       {.filtered = 10, .out_of_range = 300, .sessions = 8000, .days = 3},
+       true,
+       true},
+      {"packet lines without a date", {.undated = 20, .sessions = 8000, .days = 3}, false, true},
+      {"a day per batch or less", {.sessions = 6000, .days = 40}, false, true},
+      {"days at random", {.sessions = 4000}, false, true},
+      {"everything at once",
+       {.filtered = 10,
+        .decimal = 3,
+        .no_packet = 3,
+        .backwards = 3,
+        .odd_date = 3,
+        .out_of_range = 200,
+        .undated = 5,
+        .sessions = 8000,
+        .days = 3},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    for (unsigned seed : {1u, 2u}) {
+      const std::string text = make_log(c.mix, seed);
+      const RunConfig config = c.ranged ? ranged_config() : RunConfig{};
+      const Compared got = compare(text, config, true);
+      EXPECT_EQ(got.summed, got.one_by_one) << c.what << ", seed " << seed;
+      // The totals as without the days.
+      const std::string plain = compare(text, config).summed;
+      EXPECT_EQ(got.summed.substr(0, plain.size()), plain) << c.what << ", seed " << seed;
+      if (c.whole) {
+        EXPECT_NE(got.summed.find("the days add up to the totals"), std::string::npos)
+            << c.what << ", seed " << seed << ": " << got.summed;
+      }
+      EXPECT_GE(got.batches, 6u) << c.what;
+      // Without noise every batch is summed, those that hold a midnight too
+      // (but the first, which starts no summary where its sums could start).
+      if (&c == &cases[0]) {
+        EXPECT_GE(got.taken + 1, got.batches) << "seed " << seed;
+      }
+    }
+  }
+}
+
+// Read by 1, 2, 3 and 16 threads, from a file and from a pipe, a log of
+// many days gives the same days, and they add up to the totals.
+TEST(BatchSummary, DaysAlikeAtEveryThreadCount) {
+  const std::string text = make_log({.sessions = 30000, .days = 30}, 7);
+  std::string expected;
+  for (const std::size_t threads : {1, 2, 3, 16}) {
+    for (const bool pipe : {false, true}) {
+      RunConfig config;
+      NodeTable table;
+      reset_node_table(table);
+      RunTotals totals;
+      SessionState state;
+      Diagnostics diagnostics;
+      PeriodBook periods;
+      LogReading reading;
+      reading.threads = threads;
+      reading.threads_from = 0;
+      reading.range_size = 20 << 10;
+      reading.stream_block = 20 << 10;
+      MemorySource file(text);
+      UnevenSource stream(text, {4000, 70000});
+      read_log(pipe ? static_cast<ByteSource&>(stream) : file, config, table, totals, state,
+               diagnostics, reading, &periods);
+      const std::string got = describe_periods(periods);
+      EXPECT_EQ(periods_against_totals(periods, table, totals), "") << threads << " threads";
+      if (expected.empty()) {
+        expected = got;
+        EXPECT_GE(std::count(got.begin(), got.end(), 'd'), 30) << got;
+      }
+      EXPECT_EQ(got, expected) << threads << " threads" << (pipe ? ", pipe" : "");
     }
   }
 }
@@ -340,6 +459,31 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
     EXPECT_EQ(got.summed, got.one_by_one) << c.what;
     EXPECT_NE(got.summed.find(c.ended), std::string::npos) << c.what << ": " << got.summed;
     EXPECT_GE(got.usable, 1u) << c.what;
+  }
+}
+
+// A session across midnight in a summed batch: its connect time goes to
+// its first day, and where a filtered node takes it off the count after
+// midnight, it comes off that first day too.
+TEST(BatchSummary, ASessionAcrossAMarkBelongsToItsFirstDay) {
+  auto packet = [](int day, const char* name) {
+    std::string line = stamp(3, day, 92, 1439);
+    line.resize(27, ' ');
+    return line + name + " Packet Received from : 100 bytes\n";
+  };
+  const std::string across = stamp(3, 15, 92, 1430) + "  Session Started\n" + packet(15, "N1") +
+                             packet(16, "N2") + stamp(3, 16, 92, 10) + "  Session Complete\n";
+  const std::string taken_back = stamp(3, 15, 92, 1430) + "  Session Started\n" + packet(15, "N1") +
+                                 packet(16, "X150") + stamp(3, 16, 92, 10) + "  Session Complete\n";
+  for (const std::string* session : {&across, &taken_back}) {
+    // The first batch full; the session in the second, after its first
+    // Session Complete, and sessions of the first day again after it.
+    const std::string text = sessions_of(EventBatch::k_capacity, 5) + sessions_of(8, 5) + *session +
+                             sessions_of(400, 5, 20);
+    const Compared got = compare(text, ranged_config(), true);
+    EXPECT_EQ(got.summed, got.one_by_one) << *session;
+    ASSERT_EQ(got.batches, 2u) << *session;
+    EXPECT_EQ(got.taken, 2u) << *session;  // the second by its sums
   }
 }
 

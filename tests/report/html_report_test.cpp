@@ -143,3 +143,75 @@ TEST(HtmlReport, EveryInputTextIsEscaped) {
 
 }  // namespace
 }  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// The chart of traffic over time: per day, per month where the days span
+// more than 62 unless --by says which; the six largest nodes a colour each
+// and the rest as "others"; the highest period's bar the plot's height.
+TEST(HtmlReport, TrafficOverTime) {
+  struct Case {
+    int last_day;  // days after 03/01/92 of the second period
+    PeriodUnit by;
+    const char* heading;
+    int bars;
+  };
+  const Case cases[] = {
+      {1, PeriodUnit::None, "<h2>Bytes per day</h2>", 2},
+      {61, PeriodUnit::None, "<h2>Bytes per day</h2>", 2},
+      {62, PeriodUnit::None, "<h2>Bytes per month</h2>", 2},
+      {62, PeriodUnit::Day, "<h2>Bytes per day</h2>", 2},
+      {20, PeriodUnit::Month, "<h2>Bytes per month</h2>", 1},
+  };
+  for (const Case& c : cases) {
+    SmallRun run;
+    PeriodBook book;
+    const std::int32_t first = day_number(92, 3, 1);
+    for (int n = 0; n < 8; ++n) {
+      // N0 the largest; the second period holds half of N0's bytes.
+      const double bytes = 100.0 - n;
+      NodeRecord& node = run.add("N" + std::to_string(n));
+      node.bytes_received = bytes + (n == 0 ? 50.0 : 0.0);
+      run.totals.bytes_received += node.bytes_received;
+      DayFigures& day = book.day(first);
+      day.node(n).bytes_received += bytes;
+      day.hub.bytes_received += bytes;
+    }
+    DayFigures& later = book.day(first + c.last_day);
+    later.node(0).bytes_received += 50.0;
+    later.hub.bytes_received += 50.0;
+    run.totals.grand_total = run.totals.bytes_received;
+    ReportInput in = run.input();
+    in.periods = &book;
+    in.period_unit = c.by;
+    StringSink sink;
+    print_html_report(sink, in);
+    const std::string page = sink.text();
+    const std::string what = std::string(c.heading) + " " + std::to_string(c.last_day);
+    const std::size_t chart = page.find(c.heading);
+    ASSERT_NE(chart, std::string::npos) << what;
+    const std::string traffic = page.substr(chart);
+    std::size_t bars = 0;
+    for (std::size_t at = traffic.find("<g><title>"); at != std::string::npos;
+         at = traffic.find("<g><title>", at + 1)) {
+      ++bars;
+    }
+    EXPECT_EQ(bars, static_cast<std::size_t>(c.bars)) << what;
+    for (int n = 0; n < 6; ++n) {
+      EXPECT_NE(traffic.find("<span class=\"key s" + std::to_string(n) + "\"></span>N" +
+                             std::to_string(n) + "<"),
+                std::string::npos)
+          << what << ", N" << n;
+    }
+    EXPECT_NE(traffic.find("<span class=\"key s6\"></span>others<"), std::string::npos) << what;
+    EXPECT_EQ(traffic.find(">N6<"), std::string::npos) << what;
+    // The first period's bar is the highest: from the plot's top (10) down
+    // to its base (210); others holds N6 and N7's 93 + 94 bytes.
+    EXPECT_NE(traffic.find("y=\"10\""), std::string::npos) << what;
+    EXPECT_NE(traffic.find("<td>187</td>"), std::string::npos) << what;
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
