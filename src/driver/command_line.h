@@ -18,14 +18,11 @@
 
 #include "log/period_book.h"
 #include "os/terminal.h"
+#include "report/report_forms.h"
 
 namespace tavrin {
 
 enum class ProgressMode { Auto, Always, Never };
-
-// The form of the report: the text of old, or a document for a program or a
-// browser to read.
-enum class ReportFormat { Text, Csv, Json, Html };
 
 // The settings that the long options give.
 struct RunSettings {
