@@ -12,7 +12,6 @@ void pass_over_rest(ByteSource& file) {
   }
 }
 
-
 [[noreturn]] void file_failure(Platform& platform, const FileRole& role, std::string_view verb,
                                std::string place, std::string_view reason) {
   print_usage(platform.out);

@@ -88,8 +88,8 @@ inline constexpr FileRole k_config_file{
 inline constexpr FileRole k_config_long_option{
     ErrorCode::ConfigOpen, "configuration file",
     "no configuration file named: write its path after --config=, as in --config=hub.cfg", true};
-inline constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file", "an empty argument names no log file",
-                              false};
+inline constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
+                                     "an empty argument names no log file", false};
 
 // The errors of the files the run reads, all made here. A file that cannot
 // be opened, or fails part way through its reading, ends the run after the

@@ -36,6 +36,11 @@ inline bool adds_exactly(double value, std::uint64_t sum) {
   return whole_within_limit(value) && sum <= k_exact_limit - static_cast<std::uint64_t>(value);
 }
 
+// A sum of 32-bit counts modulo 2^32, as connect times are added.
+inline std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
+}
+
 // `value` plus `sum`, where adds_exactly() holds.
 inline double add_whole(double value, std::uint64_t sum) {
   return sum == 0 ? value : static_cast<double>(static_cast<std::uint64_t>(value) + sum);
