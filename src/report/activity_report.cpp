@@ -40,32 +40,28 @@ void print_percentage(Sink& out, double value, bool last) {
   }
 }
 
-void print_node(Sink& out, const NodeRecord& node, const ReportInput& in) {
-  const double grand_total = in.totals.grand_total;
-  const double sent = node.bytes_sent + node.bytes_created;
-  const double total = (node.bytes_received + node.bytes_sent) + node.bytes_created;
-
+void print_node(Sink& out, const ReportFigures& node, bool dollars_on) {
   print_field(out, node.name, 10);
   print_field(out, render_number(static_cast<double>(node.times_on)), k_field);
   print_blanks(out, k_field);
   out.write(format_connect_time(node.connect_seconds));
   out.write("\n");
 
-  if (in.config.dollars_on) {
+  if (dollars_on) {
     out.write("$");
-    print_field(out, fixed_point(share(total, grand_total, in.config.dollars), 2), 9);
+    print_field(out, fixed_point(node.dollars, 2), 9);
   } else {
     print_blanks(out, 10);
   }
   print_field(out, render_number(node.bytes_received), k_field);
-  print_field(out, render_number(sent), k_field);
-  print_field(out, render_number(total), k_field);
+  print_field(out, render_number(node.bytes_sent_total), k_field);
+  print_field(out, render_number(node.bytes_total), k_field);
   out.write("\n");
 
   print_blanks(out, 10);
-  print_percentage(out, share(node.bytes_received, grand_total, 100.0), false);
-  print_percentage(out, share(sent, grand_total, 100.0), false);
-  print_percentage(out, share(total, grand_total, 100.0), true);
+  print_percentage(out, node.percent_received, false);
+  print_percentage(out, node.percent_sent, false);
+  print_percentage(out, node.percent_total, true);
 }
 
 }  // namespace
@@ -101,7 +97,9 @@ std::string format_connect_time(std::int32_t seconds) {
 
 void print_report(Sink& out, const ReportInput& in) {
   const RunConfig& config = in.config;
-  const RunTotals& totals = in.totals;
+  // Every figure as the other forms have it, computed once.
+  const RunFigures figures = report_figures(in);
+  const ReportFigures& hub = figures.hub;
 
   print_rule(out, k_double_rule);
   if (in.config_read) {
@@ -145,24 +143,19 @@ void print_report(Sink& out, const ReportInput& in) {
   print_rule(out, k_double_rule);
 
   out.write("   HUB    ");
-  print_field(out, render_number(totals.sessions), k_field);
-  print_field(out, render_number(static_cast<double>(in.table.size())), k_field);
-  out.write(format_connect_time(totals.connect_seconds));
+  print_field(out, render_number(static_cast<double>(hub.times_on)), k_field);
+  print_field(out, render_number(static_cast<double>(figures.node_count)), k_field);
+  out.write(format_connect_time(hub.connect_seconds));
   out.write("\n");
-
   out.write("  TOTAL   ");
-  print_field(out, render_number(totals.bytes_received), k_field);
-  print_field(out, render_number(totals.bytes_sent + totals.bytes_created), k_field);
-  print_field(out,
-              render_number((totals.bytes_received + totals.bytes_sent) + totals.bytes_created),
-              k_field);
+  print_field(out, render_number(hub.bytes_received), k_field);
+  print_field(out, render_number(hub.bytes_sent_total), k_field);
+  print_field(out, render_number(hub.bytes_total), k_field);
   out.write("\n");
   print_rule(out, k_double_rule);
   out.write("\n");
 
-  for (std::size_t slot = 0; slot < k_node_slots && !in.table[slot].empty(); ++slot) {
-    print_node(out, in.table[slot], in);
-  }
+  for (const ReportFigures& node : figures.nodes) print_node(out, node, config.dollars_on);
 }
 
 }  // namespace tavrin

@@ -1,7 +1,6 @@
-// The figures of the report as numbers: what the text report prints, before
-// any rounding or layout, for the forms that carry them raw (CSV, JSON, the
-// web page). Each value is computed exactly as the text report computes the
-// one it prints, in the same order of operations.
+// The figures of the report as numbers, before any rounding or layout: the
+// one model every form prints from, the text report rounding and laying
+// them out, the csv, json and html forms carrying them raw.
 #pragma once
 
 #include <cstdint>
