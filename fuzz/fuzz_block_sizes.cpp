@@ -125,8 +125,9 @@ void read_config_with(ConfigResult& result, std::string_view text, std::size_t b
                       std::size_t chunk) {
   tavrin::MemorySource file(text, chunk);
   tavrin::Diagnostics diagnostics;
+  tavrin::ListedNames listed;
   try {
-    tavrin::read_configuration(file, result.config, diagnostics, block_size);
+    tavrin::read_configuration(file, result.config, diagnostics, listed, block_size);
   } catch (const tavrin::FatalError& error) {
     result.failure = Failure{error.code(), error.line_number()};
   }
@@ -150,7 +151,8 @@ tavrin::RunConfig filtering_config() {
       "begindate=01/01/92\nenddate=12/31/92\ninclude=ALPHA\ninclude=BETA42\ninclude=HUB1\n"
       "include=\nexclude=HUB1\n");
   tavrin::Diagnostics diagnostics;
-  tavrin::read_configuration(file, config, diagnostics);
+  tavrin::ListedNames listed;
+  tavrin::read_configuration(file, config, diagnostics, listed);
   return config;
 }
 

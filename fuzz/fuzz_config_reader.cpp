@@ -63,17 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tavrin::RunConfig config;
   tavrin::Diagnostics diagnostics;
+  tavrin::ListedNames listed;
   const bool earlier = (flags & 1) != 0;
   if (earlier) {
     tavrin::MemorySource first(
         "begindate=01/01/92\nenddate=12/31/92\ninclude=alpha\nexclude=beta\ndollars=250\n");
-    tavrin::read_configuration(first, config, diagnostics);
+    tavrin::read_configuration(first, config, diagnostics, listed);
   }
 
   tavrin::MemorySource file(text, chunk);
   diagnostics.begin_file("fuzz.cfg");
   try {
-    tavrin::read_configuration(file, config, diagnostics);
+    tavrin::read_configuration(file, config, diagnostics, listed);
   } catch (const tavrin::FatalError& error) {
     using tavrin::ErrorCode;
     check(error.code() == ErrorCode::InvalidDate || error.code() == ErrorCode::EndBeforeBegin ||

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/byte_words.h"
 #include "base/fatal_error.h"
 
 namespace tavrin {
@@ -60,23 +59,6 @@ void Diagnostics::first_of_kind(Seen& seen, std::string_view path, std::int64_t 
   seen.path = path;
   seen.line = line;
   seen.message = std::move(message);
-}
-
-void Diagnostics::forget_listed_names() {
-  listed_.clear();
-  unmet_ = 0;
-}
-
-void Diagnostics::listed_name(std::int64_t line, bool include, std::string_view name) {
-  ListedName listed;
-  listed.length = name.size();
-  if (name.size() <= 8) listed.bytes = packed_text(name);
-  listed.include = include;
-  listed.text = name;
-  listed.path = path_;
-  listed.line = line;
-  listed_.push_back(std::move(listed));
-  ++unmet_;
 }
 
 std::uint64_t Diagnostics::total() const {

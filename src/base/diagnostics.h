@@ -85,33 +85,6 @@ class Diagnostics {
     }
   }
 
-  // The names of the include and exclude lines, to find out which no log
-  // holds. A configuration reading forgets those of readings before.
-  struct ListedName {
-    std::uint64_t bytes = 0;  // the name's bytes, zeros after them
-    std::size_t length = 0;  // more than 8: a name no log can hold
-    bool include = false;  // from an include line, else an exclude line
-    bool met = false;
-    std::string text;
-    std::string path;
-    std::int64_t line = 0;
-  };
-  void forget_listed_names();
-  void listed_name(std::int64_t line, bool include, std::string_view name);
-  const std::vector<ListedName>& listed_names() const { return listed_; }
-  // Whether some listed name has not been met in a log yet.
-  bool names_unmet() const { return unmet_ != 0; }
-  std::size_t unmet_count() const { return unmet_; }
-  // A node name met in a log: `bytes` its bytes, zeros after them.
-  void name_met(std::uint64_t bytes, std::size_t length) {
-    for (ListedName& listed : listed_) {
-      if (!listed.met && listed.bytes == bytes && listed.length == length) {
-        listed.met = true;
-        --unmet_;
-      }
-    }
-  }
-
   // Where the settings of the configuration were read, for the warnings
   // about what they did to the run: the last dollars= line, the last
   // begindate= or enddate= line, the first include= or exclude= line of
@@ -157,8 +130,6 @@ class Diagnostics {
   std::uint64_t kinds_seen_ = 0;
   std::string path_;
   bool name_each_place_ = false;
-  std::vector<ListedName> listed_;
-  std::size_t unmet_ = 0;  // listed names not met
 };
 
 }  // namespace tavrin

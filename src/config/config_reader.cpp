@@ -121,10 +121,10 @@ double dollars_from_text(std::string_view text) {
 }
 
 void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagnostics,
-                        std::size_t block_size) {
+                        ListedNames& listed_names, std::size_t block_size) {
   node_list_reset(config.include_list);
   node_list_reset(config.exclude_list);
-  diagnostics.forget_listed_names();
+  listed_names.forget();
 
   PieceReader pieces(file, block_size);
   std::string_view line;
@@ -166,7 +166,7 @@ void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagno
         // As the list holds it: letters upper-cased.
         std::string listed = name;
         for (char& c : listed) c = to_upper(c);
-        diagnostics.listed_name(line_number, include, listed);
+        listed_names.add(diagnostics.file(), line_number, include, listed);
         break;
       }
       case LineKind::DollarsKey: {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "config/listed_names.h"
 #include "config/run_config.h"
 #include "dostext/piece_reader.h"
 
@@ -21,9 +22,10 @@ namespace tavrin {
 // number, EndBeforeBegin when the end date is earlier than the begin date
 // once the file is read. Notes in `diagnostics` the lines that look like
 // keys but are read as comments, dollar amounts that are not plain numbers
-// and years before 1970.
+// and years before 1970; in `listed` the names of its include and exclude
+// lines, forgetting those of a reading before.
 void read_configuration(ByteSource& file, RunConfig& config, Diagnostics& diagnostics,
-                        std::size_t block_size = k_default_block_size);
+                        ListedNames& listed, std::size_t block_size = k_default_block_size);
 
 // The text of a line without its line end and the blanks before it.
 std::string_view without_line_end(std::string_view line);

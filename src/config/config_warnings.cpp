@@ -50,12 +50,12 @@ void note_dollars_not_plain(Diagnostics& diagnostics, std::int64_t line, std::st
   });
 }
 
-void note_listed_names_unmet(Diagnostics& diagnostics) {
-  const std::size_t unmet = diagnostics.unmet_count();
+void note_listed_names_unmet(Diagnostics& diagnostics, const ListedNames& listed_names) {
+  const std::size_t unmet = listed_names.unmet_count();
   if (unmet == 0) return;
-  const Diagnostics::ListedName* first = nullptr;
+  const ListedNames::Name* first = nullptr;
   std::string names;
-  for (const Diagnostics::ListedName& listed : diagnostics.listed_names()) {
+  for (const ListedNames::Name& listed : listed_names.names()) {
     if (listed.met) continue;
     if (first == nullptr) first = &listed;
     if (!names.empty()) names += ", ";

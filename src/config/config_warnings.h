@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "config/listed_names.h"
 
 namespace tavrin {
 
@@ -26,8 +27,8 @@ void note_value_cut(Diagnostics& diagnostics, std::int64_t line, std::string_vie
 // as `read_as`.
 void note_dollars_not_plain(Diagnostics& diagnostics, std::int64_t line, std::string_view value,
                             double read_as);
-// Once the logs are read: the listed names (Diagnostics::listed_name) that
-// no log held, in one warning at the first of them.
-void note_listed_names_unmet(Diagnostics& diagnostics);
+// Once the logs are read: the listed names that no log held, in one
+// warning at the first of them.
+void note_listed_names_unmet(Diagnostics& diagnostics, const ListedNames& listed);
 
 }  // namespace tavrin

@@ -54,7 +54,7 @@ void end_of_logs(RunState& state) {
         sessions.packet_in_session ? std::string_view(node.name) : std::string_view());
   }
   if (sessions.log_paths.empty()) return;
-  note_listed_names_unmet(state.diagnostics);
+  note_listed_names_unmet(state.diagnostics, state.listed);
   // What the settings did to the run: given the logs, nothing.
   const RunConfig& config = state.config;
   const RunTotals& totals = state.totals;

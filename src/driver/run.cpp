@@ -57,7 +57,7 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
 
   reset_node_table(state.table);
   auto read_config = [&](ByteSource& file) {
-    read_configuration(file, state.config, state.diagnostics);
+    read_configuration(file, state.config, state.diagnostics, state.listed);
   };
 
   for (const Argument& argument : line.arguments) {
@@ -106,12 +106,12 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
       FirstBytes first(file);
       if (shown_on == nullptr) {
         read_log(first, state.config, state.table, state.totals, state.sessions, state.diagnostics,
-                 reading, periods);
+                 reading, periods, &state.listed);
       } else {
         CountingSource counted(first);
         const ProgressWatch watch(shown_on, name, counted);
         read_log(counted, state.config, state.table, state.totals, state.sessions,
-                 state.diagnostics, reading, periods);
+                 state.diagnostics, reading, periods, &state.listed);
       }
       after_log(state, name, first);
     };

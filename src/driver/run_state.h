@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/diagnostics.h"
+#include "config/listed_names.h"
 #include "config/run_config.h"
 #include "driver/log_set.h"
 #include "log/log_reader.h"
@@ -22,6 +23,7 @@ struct RunState {
   RunTotals totals;
   SessionState sessions;
   Diagnostics diagnostics;
+  ListedNames listed;  // the names of the lists, to find those no log holds
   LogsSeen logs;
   // Standard input was read as a log that ended at its 0x1A, before the
   // end of standard input.

@@ -4,7 +4,7 @@ namespace tavrin {
 
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               SessionState& state, Diagnostics& diagnostics, const LogReading& reading,
-              PeriodBook* periods) {
+              PeriodBook* periods, ListedNames* listed) {
   state.events_in_log = 0;
   state.first_session_line.clear();
   // Room for any piece before threads start, which may leave little memory
@@ -13,7 +13,7 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
   state.first_session_line_number = 0;
   if (state.log_stamps.last_read) state.earlier_stamps = state.log_stamps;
   state.log_stamps = SessionState::LogStamps{};
-  SessionAccounting accounting(config, table, totals, state, diagnostics, periods);
+  SessionAccounting accounting(config, table, totals, state, diagnostics, periods, listed);
   read_events(file, reading, accounting);
   accounting.end_of_log();
 }

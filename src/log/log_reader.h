@@ -18,12 +18,12 @@ namespace tavrin {
 // when the log cannot be read to its end: whichever a reading from the
 // front meets first. Notes years before 1970, dates not in the calendar,
 // sessions without a packet, negative connect times, a last line without a
-// line end that holds a counted event and the listed names met in
-// `diagnostics`. The tallies, the state, the error and the warnings are the
+// line end that holds a counted event in `diagnostics`, and the listed
+// names met in `listed`. The tallies, the state, the error and the warnings are the
 // same for every number of threads and every way of cutting the log;
 // so are the figures per day, where `periods` is given.
 void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
               SessionState& state, Diagnostics& diagnostics, const LogReading& reading = {},
-              PeriodBook* periods = nullptr);
+              PeriodBook* periods = nullptr, ListedNames* listed = nullptr);
 
 }  // namespace tavrin

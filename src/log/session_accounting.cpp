@@ -58,9 +58,8 @@ struct SessionAccounting::RunBook {
 inline Step SessionAccounting::in_skip(const Event& event) {
   // A name of the include or exclude lines met in a session not counted
   // is still a name the log holds.
-  if (event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) &&
-      diagnostics_.names_unmet()) {
-    diagnostics_.name_met(event.name, event.name_length);
+  if (event.kind == static_cast<std::uint8_t>(LineKind::PacketReceivedFrom) && names_unmet()) {
+    listed_->met(event.name, event.name_length);
   }
   return Step::Taken;
 }
@@ -153,7 +152,7 @@ inline int SessionAccounting::node_slot(const Event& event) {
   NameIndex& names = table_.names();
   const int place = names.find(event.name, event.name_length);
   if (place != NameIndex::k_not_met) return place;  // a slot, or k_filtered_out
-  if (diagnostics_.names_unmet()) diagnostics_.name_met(event.name, event.name_length);
+  if (names_unmet()) listed_->met(event.name, event.name_length);
   char text[8];
   store_word(text, event.name);
   const std::string_view name(text, event.name_length);
@@ -216,14 +215,15 @@ void SessionAccounting::take_events_of(const EventBatch& batch, std::size_t from
 
 SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
                                      SessionState& state, Diagnostics& diagnostics,
-                                     PeriodBook* periods)
+                                     PeriodBook* periods, ListedNames* listed)
     : rules_(config),
       table_(table),
       totals_(totals),
       state_(state),
       diagnostics_(diagnostics),
       current_record_(&table[static_cast<std::size_t>(state.current_node)]),
-      periods_(periods) {
+      periods_(periods),
+      listed_(listed) {
   // What earlier logs of the run left, read however they were read.
   whole_ = whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);

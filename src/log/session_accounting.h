@@ -13,6 +13,7 @@
 
 #include "base/diagnostics.h"
 #include "calendar/timestamp.h"
+#include "config/listed_names.h"
 #include "config/run_config.h"
 #include "log/event_batch.h"
 #include "log/node_table.h"
@@ -69,7 +70,8 @@ class SessionAccounting {
   // With `periods`, every figure is added to the day it belongs to there
   // too, and the log's packet events must carry their day (event.h).
   SessionAccounting(const RunConfig& config, NodeTable& table, RunTotals& totals,
-                    SessionState& state, Diagnostics& diagnostics, PeriodBook* periods = nullptr);
+                    SessionState& state, Diagnostics& diagnostics, PeriodBook* periods = nullptr,
+                    ListedNames* listed = nullptr);
 
   // Takes the log's next batch of events. Throws FatalError, with the line
   // number, where the log breaks the rules; false once a 0x1A byte has
@@ -140,6 +142,8 @@ class SessionAccounting {
   // is the log's first session line and the logs look out of order.
   std::string out_of_order(Timestamp t) const;
   std::string open_session() const;
+  // Some name of the lists has not been met in a log yet.
+  bool names_unmet() const { return listed_ != nullptr && listed_->unmet(); }
   // The slot of the node a packet-received line names, or -1.
   int node_slot(const Event& event);
   // The figures of `day`, where the run counts per period.
@@ -177,6 +181,7 @@ class SessionAccounting {
   std::size_t log_index_ = 0;
   std::size_t batches_summed_ = 0;
   PeriodBook* periods_;
+  ListedNames* listed_;  // the names of the lists, where the run has them
   DayFigures* period_ = nullptr;  // the figures of period_day_
   std::int32_t period_day_ = 0;
   std::int32_t event_day_ = 0;  // where periods are counted: the day of the event at hand

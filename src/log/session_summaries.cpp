@@ -107,9 +107,9 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   if (table_.size() + added > k_node_slots) return false;  // the 201st node: an error
 
   // The summary holds: take it.
-  if (diagnostics_.names_unmet()) {
+  if (names_unmet()) {
     for (std::size_t share = 1; share < summary.shares_used; ++share) {
-      diagnostics_.name_met(summary.shares[share].name, summary.shares[share].length);
+      listed_->met(summary.shares[share].name, summary.shares[share].length);
     }
   }
   auto charge_share = [&](const NodeShare& s, int slot) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -213,42 +212,6 @@ TEST(Diagnostics, TheKindsOfTheLogsAndValues) {
     c.note(diagnostics);
     EXPECT_EQ(diagnostics.text(), c.text) << c.name;
   }
-}
-
-TEST(Diagnostics, ListedNamesNoLogHeld) {
-  auto bytes = [](std::string_view name) {
-    std::uint64_t packed = 0;
-    std::memcpy(&packed, name.data(), name.size());
-    return packed;
-  };
-  Diagnostics diagnostics;
-  diagnostics.begin_file("old.cfg");
-  diagnostics.listed_name(1, true, "GONE");
-  // A later configuration's lists replace those of the one before.
-  diagnostics.forget_listed_names();
-  diagnostics.begin_file("hub.cfg");
-  diagnostics.listed_name(3, true, "ALHPA");
-  diagnostics.listed_name(4, true, "ALPHA");
-  diagnostics.listed_name(5, false, "HARBOUR");
-  diagnostics.listed_name(6, false, "ALPHA");
-  EXPECT_TRUE(diagnostics.names_unmet());
-  diagnostics.begin_file("hub.log");
-  diagnostics.name_met(bytes("ALPHA"), 5);
-  diagnostics.name_met(bytes("ALPH"), 4);  // a name is met whole, not its front
-  diagnostics.name_met(bytes("HARBOURS"), 8);
-  EXPECT_TRUE(diagnostics.names_unmet());
-  note_listed_names_unmet(diagnostics);
-  EXPECT_EQ(diagnostics.text(),
-            "tavrin: hub.cfg:3: warning: no log of the run names include=ALHPA, exclude=HARBOUR in "
-            "a packet line, so they match no node (names are compared letter for letter, upper "
-            "case)\n");
-
-  Diagnostics all_met;
-  all_met.listed_name(1, true, "ALPHA");
-  all_met.name_met(bytes("ALPHA"), 5);
-  EXPECT_FALSE(all_met.names_unmet());
-  note_listed_names_unmet(all_met);
-  EXPECT_EQ(all_met.text(), "");
 }
 
 }  // namespace

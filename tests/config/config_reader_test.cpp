@@ -27,7 +27,8 @@ std::string list_of(std::initializer_list<std::string_view> entries) {
 void read(RunConfig& config, std::string_view file) {
   MemorySource source(file);
   Diagnostics diagnostics;
-  read_configuration(source, config, diagnostics);
+  ListedNames listed;
+  read_configuration(source, config, diagnostics, listed);
 }
 
 RunConfig read(std::string_view file) {
@@ -160,7 +161,8 @@ std::string warnings_of(std::string_view file) {
   Diagnostics diagnostics;
   diagnostics.begin_file("hub.cfg", true);
   MemorySource source(file);
-  read_configuration(source, config, diagnostics);
+  ListedNames listed;
+  read_configuration(source, config, diagnostics, listed);
   return diagnostics.text();
 }
 
@@ -318,7 +320,8 @@ TEST(ReadConfiguration, ShortUnevenReadsReadLikeOneWholeRead) {
       UnevenSource source(file, pattern);
       RunConfig config;
       Diagnostics diagnostics;
-      read_configuration(source, config, diagnostics, block);
+      ListedNames listed;
+      read_configuration(source, config, diagnostics, listed, block);
       expect_settings(config);
     }
   }

@@ -121,17 +121,18 @@ struct Run {
   RunTotals totals;
   SessionState state;
   Diagnostics diagnostics;
+  ListedNames listed;
   PeriodBook periods;
   const bool dated;
-  SessionAccounting accounting{config, table,       totals,
-                               state,  diagnostics, dated ? &periods : nullptr};
+  SessionAccounting accounting{
+      config, table, totals, state, diagnostics, dated ? &periods : nullptr, &listed};
   std::string ended = "read to the end";
   bool done = false;
 
   Run(const RunConfig& c, bool by_day) : config(c), dated(by_day) {
     reset_node_table(table);
     diagnostics.begin_file("hub.cfg");
-    for (const char* name : {"N1", "X150", "NOBODY"}) diagnostics.listed_name(1, false, name);
+    for (const char* name : {"N1", "X150", "NOBODY"}) listed.add("hub.cfg", 1, false, name);
     diagnostics.begin_file("hub.log");
     state.log_paths.push_back("hub.log");
   }
@@ -167,7 +168,7 @@ struct Run {
                   static_cast<long long>(state.session_start_line), state.packet_in_session,
                   static_cast<int>(state.skip_cause), static_cast<int>(state.ended_in_skip),
                   static_cast<long long>(state.first_session_line_number));
-    note_listed_names_unmet(diagnostics);
+    note_listed_names_unmet(diagnostics, listed);
     std::string days;
     if (dated) {
       const std::string differs = periods_against_totals(periods, table, totals);

@@ -1345,18 +1345,20 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
   Diagnostics& diagnostics = log.diagnostics;
   diagnostics.begin_file("hub.cfg");
   // Names met in counted sessions, in skipped ones and in none.
-  for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"})
-    diagnostics.listed_name(1, false, name);
+  ListedNames listed;
+  for (const char* name : {"ALPHA", "OMEGA", "N7", "NOBODY"}) listed.add("hub.cfg", 1, false, name);
   if (!around.before.empty()) {
     diagnostics.begin_file("before.log");
     MemorySource earlier(around.before);
-    read_log(earlier, log.config, log.table, log.totals, log.state, diagnostics);
+    read_log(earlier, log.config, log.table, log.totals, log.state, diagnostics, {}, nullptr,
+             &listed);
   }
   diagnostics.begin_file("hub.log");
   std::string ended = "read to the end";
   if (around.failing_allocation) fail_allocation(*around.failing_allocation);
   try {
-    read_log(source, log.config, log.table, log.totals, log.state, diagnostics, reading);
+    read_log(source, log.config, log.table, log.totals, log.state, diagnostics, reading, nullptr,
+             &listed);
   } catch (const FatalError& e) {
     ended = "fatal error " + std::to_string(static_cast<int>(e.code())) + " at line " +
             std::to_string(e.line_number()) + ": " + e.what_happened();
@@ -1384,7 +1386,7 @@ std::string outcome(const RunConfig& config, ByteSource& source, const LogReadin
                   "; stamps: first line %lld, read %d, first %d, last read %d, last %d",
                   static_cast<long long>(stamps.first_line), stamps.first_read, stamps.first,
                   stamps.last_read, stamps.last);
-  note_listed_names_unmet(diagnostics);
+  note_listed_names_unmet(diagnostics, listed);
   return describe(log) + state + log.state.first_session_line + stamp_state + "\n" +
          diagnostics.text() + ended;
 }
@@ -1759,7 +1761,8 @@ TEST(ReadLogWithThreads, EndToEndLogsReadAlikeCutAnyWay) {
         const std::string text = read_file(path);
         MemorySource source(text);
         Diagnostics diagnostics;
-        read_configuration(source, own, diagnostics);
+        ListedNames listed;
+        read_configuration(source, own, diagnostics, listed);
       }
     } catch (const std::exception&) {
       own = RunConfig{};
