@@ -23,11 +23,12 @@ namespace {
 // tavrin / cat | cat").
 constexpr std::size_t k_stream_threads = 4;
 
-// The most memory the batches of events in flight may take. The benchmark
-// targets that hold it: with every CPU, the peak memory is 9.3 MiB for a
-// log of 1 GiB and 9.9 MiB for one of 4 GiB, under the limit of 32 MiB
-// (bench/README.md, "peak RSS").
-constexpr std::size_t k_batch_memory = std::size_t{16} << 20;
+// The most memory the batches of events in flight may take: room for
+// about 150 batches, which the tasks under way with every CPU need. A
+// batch grew with the day marks of the periods and the places of names cut
+// short (bench/README.md, "Threads: where they waited"); the peak memory
+// stays far under the limit of 32 MiB (bench/README.md, "peak RSS").
+constexpr std::size_t k_batch_memory = std::size_t{22} << 20;
 
 // Batches per thread, and tasks under way per thread: room for the events
 // of every segment under way, so that a thread seldom waits inside one (a
