@@ -42,7 +42,6 @@ class BatchBook {
   static constexpr bool k_notes_warnings = false;
 
   BatchBook(BatchSummary& summary, const RunConfig& config) : summary_(summary), config_(config) {
-    names_.clear();
     summary_.shares[0] = NodeShare{};  // the node before
     summary_.shares_used = 1;
   }

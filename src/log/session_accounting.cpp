@@ -110,10 +110,8 @@ inline void SessionAccounting::day_packet_charged(bool sent, const Event& event)
 
 inline void SessionAccounting::session_closed(std::uint32_t duration, bool had_packet) {
   NodeRecord& node = *current_record_;
-  node.connect_seconds =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(node.connect_seconds) + duration);
-  totals_.connect_seconds =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(totals_.connect_seconds) + duration);
+  node.connect_seconds = add_modulo(node.connect_seconds, duration);
+  totals_.connect_seconds = add_modulo(totals_.connect_seconds, duration);
   if (!had_packet) {
     note_session_without_packet(diagnostics_, line_number_,
                                 node.empty() ? std::string_view() : node.name);

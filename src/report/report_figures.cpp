@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "calendar/timestamp.h"
+#include "log/exact_sums.h"
 #include "report/number_format.h"
 
 namespace tavrin {
@@ -124,8 +125,8 @@ namespace {
 
 void add_period(PeriodNode& sum, const PeriodNode& part) {
   sum.times_on += part.times_on;
-  sum.connect_seconds = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum.connect_seconds) +
-                                                  static_cast<std::uint32_t>(part.connect_seconds));
+  sum.connect_seconds =
+      add_modulo(sum.connect_seconds, static_cast<std::uint32_t>(part.connect_seconds));
   sum.bytes_received += part.bytes_received;
   sum.bytes_sent += part.bytes_sent;
   sum.bytes_created += part.bytes_created;
@@ -194,8 +195,7 @@ void each_period(const ReportInput& in, PeriodUnit unit,
     PeriodHub& hub = sum.hub;
     hub.sessions += day->hub.sessions;
     hub.connect_seconds =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(hub.connect_seconds) +
-                                  static_cast<std::uint32_t>(day->hub.connect_seconds));
+        add_modulo(hub.connect_seconds, static_cast<std::uint32_t>(day->hub.connect_seconds));
     hub.bytes_received += day->hub.bytes_received;
     hub.bytes_sent += day->hub.bytes_sent;
     hub.bytes_created += day->hub.bytes_created;
