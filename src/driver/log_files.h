@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -101,6 +102,11 @@ inline constexpr FileRole k_log_file{ErrorCode::LogOpen, "log file",
 [[noreturn]] void empty_path_failure(Platform& platform, const FileRole& role,
                                      std::string argument);
 [[noreturn]] void error_in_file(const FatalError& found, std::string path);
+// The run's error for `failure`, which ended the reading of the file at
+// `path`: the file's own where it cannot be read, or the one a reader
+// found in it.
+[[noreturn]] void raise_file_error(Platform& platform, const FileRole& role,
+                                   const std::string& path, std::exception_ptr failure);
 
 // Hands the file at `path`, open, to `reader`. Warnings and errors found
 // while reading are placed in that file.
@@ -110,14 +116,8 @@ void read_opened(Platform& platform, RunState& state, ByteSource& file, const st
   state.diagnostics.begin_file(path, role.name_each_place);
   try {
     reader(file);
-  } catch (const ReadFailure& failure) {
-    file_failure(platform, role, "cannot read", path, failure.what());
-  } catch (const std::bad_alloc&) {
-    // Not even one thread had the memory to read the file; what it took is
-    // free again for the message.
-    file_failure(platform, role, "cannot read", path, "out of memory");
-  } catch (const FatalError& error) {
-    error_in_file(error, path);
+  } catch (...) {
+    raise_file_error(platform, role, path, std::current_exception());
   }
 }
 

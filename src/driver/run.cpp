@@ -15,6 +15,7 @@
 #include "driver/log_set.h"
 #include "driver/option_errors.h"
 #include "driver/progress.h"
+#include "driver/run_logs.h"
 #include "driver/run_state.h"
 #include "driver/run_warnings.h"
 #include "driver/usage_text.h"
@@ -93,47 +94,11 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
     }
   }
 
-  Progress* const watcher = progress ? &*progress : nullptr;
-  const LogReading reading{.threads = platform.surroundings.threads};
   // The page shows traffic over time whether asked or not.
   PeriodBook* const periods =
       state.period_unit == PeriodUnit::None && state.format != ReportFormat::Html ? nullptr
                                                                                   : &state.periods;
-  const auto read_log_named = [&state, &reading, periods](const std::string& name,
-                                                          Progress* shown_on) {
-    return [&state, &reading, periods, shown_on, &name](ByteSource& file) {
-      state.sessions.log_paths.push_back(name);
-      FirstBytes first(file);
-      if (shown_on == nullptr) {
-        read_log(first, state.config, state.table, state.totals, state.sessions, state.diagnostics,
-                 reading, periods, &state.listed);
-      } else {
-        CountingSource counted(first);
-        const ProgressWatch watch(shown_on, name, counted);
-        read_log(counted, state.config, state.table, state.totals, state.sessions,
-                 state.diagnostics, reading, periods, &state.listed);
-      }
-      after_log(state, name, first);
-    };
-  };
-  const std::string standard_input = k_standard_input;
-  // A log typed on the terminal is not drawn over, unless asked for.
-  Progress* const input_watcher =
-      platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto
-          ? nullptr
-          : watcher;
-  state.sessions.logs_in_run = static_cast<std::size_t>(
-      std::count_if(line.arguments.begin(), line.arguments.end(), [](const Argument& argument) {
-        return argument.role == ArgumentRole::Log || argument.role == ArgumentRole::StandardInput;
-      }));
-  for (const Argument& argument : line.arguments) {
-    if (argument.role == ArgumentRole::Log) {
-      read_file(platform, state, *argument.text, *argument.text, k_log_file,
-                read_log_named(*argument.text, watcher));
-    } else if (argument.role == ArgumentRole::StandardInput) {
-      read_standard_input(platform, state, read_log_named(standard_input, input_watcher));
-    }
-  }
+  read_logs(line, platform, state, progress ? &*progress : nullptr, periods);
   end_of_logs(state);
   progress.reset();  // the line is cleared before the report
 

@@ -2,9 +2,7 @@
 
 namespace tavrin {
 
-void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
-              SessionState& state, Diagnostics& diagnostics, const LogReading& reading,
-              PeriodBook* periods, ListedNames* listed) {
+bool LogAccount::start_log(SessionState& state) {
   state.events_in_log = 0;
   state.first_session_line.clear();
   // Room for any piece before threads start, which may leave little memory
@@ -13,9 +11,21 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
   state.first_session_line_number = 0;
   if (state.log_stamps.last_read) state.earlier_stamps = state.log_stamps;
   state.log_stamps = SessionState::LogStamps{};
-  SessionAccounting accounting(config, table, totals, state, diagnostics, periods, listed);
-  read_events(file, reading, accounting);
-  accounting.end_of_log();
+  return true;
+}
+
+LogAccount::LogAccount(const RunConfig& config, NodeTable& table, RunTotals& totals,
+                       SessionState& state, Diagnostics& diagnostics, PeriodBook* periods,
+                       ListedNames* listed)
+    : started_(start_log(state)),
+      accounting_(config, table, totals, state, diagnostics, periods, listed) {}
+
+void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTotals& totals,
+              SessionState& state, Diagnostics& diagnostics, const LogReading& reading,
+              PeriodBook* periods, ListedNames* listed) {
+  LogAccount log(config, table, totals, state, diagnostics, periods, listed);
+  read_events(file, reading, log.accounting());
+  log.end();
 }
 
 }  // namespace tavrin

@@ -26,4 +26,26 @@ void read_log(ByteSource& file, const RunConfig& config, NodeTable& table, RunTo
               SessionState& state, Diagnostics& diagnostics, const LogReading& reading = {},
               PeriodBook* periods = nullptr, ListedNames* listed = nullptr);
 
+// One log's accounting, from the log's start to its end, however its
+// events are read: read_log() reads one log with it, and a series of logs
+// (log/log_series.h) each of its logs.
+class LogAccount {
+ public:
+  LogAccount(const RunConfig& config, NodeTable& table, RunTotals& totals, SessionState& state,
+             Diagnostics& diagnostics, PeriodBook* periods = nullptr,
+             ListedNames* listed = nullptr);
+
+  SessionAccounting& accounting() { return accounting_; }
+
+  // The log has been read to its end.
+  void end() { accounting_.end_of_log(); }
+
+ private:
+  // What the state holds of the log before: cleared for this one.
+  static bool start_log(SessionState& state);
+
+  [[maybe_unused]] bool started_;
+  SessionAccounting accounting_;
+};
+
 }  // namespace tavrin

@@ -121,11 +121,8 @@ void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& read
 // The queue for `threads` threads; std::bad_alloc where memory is short for
 // it, and the log is then left to the one pass.
 std::unique_ptr<EventQueue> make_queue(std::size_t threads, SessionAccounting& accounting) {
-  const std::size_t batch_limit =
-      std::min(k_batches_per_thread * threads, k_batch_memory / sizeof(EventBatch));
-  const std::size_t window =
-      std::max<std::size_t>(1, std::min(k_tasks_per_thread * threads, batch_limit / 6));
-  return std::make_unique<EventQueue>(0, window, batch_limit, account_into(accounting));
+  const QueueRoom room = queue_room(threads);
+  return std::make_unique<EventQueue>(0, room.window, room.batch_limit, account_into(accounting));
 }
 
 // The segments of a cut log, read through `queue`, made for `threads`
@@ -169,6 +166,13 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
 }
 
 }  // namespace
+
+QueueRoom queue_room(std::size_t threads) {
+  const std::size_t batch_limit =
+      std::min(k_batches_per_thread * threads, k_batch_memory / sizeof(EventBatch));
+  return {std::max<std::size_t>(1, std::min(k_tasks_per_thread * threads, batch_limit / 6)),
+          batch_limit};
+}
 
 void read_events(ByteSource& file, const LogReading& reading, SessionAccounting& accounting) {
   const std::size_t threads = reading.threads;

@@ -39,6 +39,14 @@ struct LogReading {
   std::uint64_t threads_from = k_default_threads_from;
 };
 
+// The room of the ordered queue for `threads` threads: the tasks under way
+// (`window`) and the batches in flight between them.
+struct QueueRoom {
+  std::size_t window;
+  std::size_t batch_limit;
+};
+QueueRoom queue_room(std::size_t threads);
+
 // Reads the log to its end, or to its 0x1A, into `accounting`. Throws what
 // the accounting throws, and ReadFailure when the log cannot be read to its
 // end (a file that shrank while read among them): whichever a reading from

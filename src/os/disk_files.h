@@ -17,6 +17,14 @@ class FileOpener {
   // or is not a file that can be read (a directory); then `reason` holds
   // the system's words for why.
   virtual std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) = 0;
+  // The file at `path` opened ahead of its turn, by any thread: where it is
+  // a regular file that opens at once; else null, and it is opened in its
+  // turn with open(), which then says why it cannot be where it cannot.
+  // What open() gives, by default.
+  virtual std::unique_ptr<ByteSource> open_ahead(const std::string& path) {
+    std::string reason;
+    return open(path, reason);
+  }
   // The program's standard input opened for reading as a file is (a pipe,
   // a terminal, or a file it was redirected from, read from where it
   // stands), or null, with `reason`, when there is none that can be read.
@@ -58,6 +66,7 @@ class FileOpener {
 class DiskFiles : public FileOpener {
  public:
   std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override;
+  std::unique_ptr<ByteSource> open_ahead(const std::string& path) override;
   std::unique_ptr<ByteSource> open_standard_input(std::string& reason) override;
   bool file_exists(const std::string& path) override;
   bool directory_exists(const std::string& path) override;

@@ -21,6 +21,21 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   return posix_file_source(fd, false, reason);
 }
 
+// Only a regular file: opening a pipe waits for its writer, and one opened
+// and closed again would leave its writer with nothing to write to. Found
+// as one before it is opened; should it be something else by then, it is
+// left to its turn.
+std::unique_ptr<ByteSource> DiskFiles::open_ahead(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  std::string reason;
+  std::unique_ptr<ByteSource> file = posix_file_source(fd, false, reason);
+  if (file == nullptr || file->positional() == nullptr) return nullptr;
+  return file;
+}
+
 // A copy of descriptor 0, so that closing the source leaves standard input
 // open; it shares the position, so a pipe or a terminal is read on from
 // where it stands.

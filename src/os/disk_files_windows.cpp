@@ -41,6 +41,20 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   return windows_file_source(handle, false);
 }
 
+// Only a file on disk. A name in the device space (a named pipe, \\.\pipe\x)
+// is left to its turn: opened ahead and closed again, a pipe would leave
+// its writer with nothing to write to.
+std::unique_ptr<ByteSource> DiskFiles::open_ahead(const std::string& path) {
+  const bool device = path.size() >= 4 && (path[0] == '\\' || path[0] == '/') &&
+                      (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
+                      (path[3] == '\\' || path[3] == '/');
+  if (device) return nullptr;
+  std::string reason;
+  std::unique_ptr<ByteSource> file = open(path, reason);
+  if (file == nullptr || file->positional() == nullptr) return nullptr;
+  return file;
+}
+
 // A copy of the handle, so that closing the source leaves standard input
 // open. A console gives what is typed, up to a Ctrl+Z, which ends the text.
 std::unique_ptr<ByteSource> DiskFiles::open_standard_input(std::string& reason) {

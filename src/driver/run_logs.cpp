@@ -1,0 +1,163 @@
+#include "driver/run_logs.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/log_files.h"
+#include "driver/log_set.h"
+#include "log/log_reader.h"
+#include "log/log_series.h"
+
+namespace tavrin {
+
+namespace {
+
+// What every reading of a log needs from the run.
+struct LogRun {
+  Platform& platform;
+  RunState& state;
+  const LogReading reading;
+  PeriodBook* periods;
+  Progress* watcher;  // for the logs named by path
+  Progress* input_watcher;  // for standard input
+};
+
+// Reads one log whole, named `name` in the diagnostics, as the reader of
+// read_file() and read_standard_input().
+auto whole_log(LogRun& run, const std::string& name, Progress* shown_on) {
+  return [&run, &name, shown_on](ByteSource& file) {
+    RunState& state = run.state;
+    state.sessions.log_paths.push_back(name);
+    FirstBytes first(file);
+    if (shown_on == nullptr) {
+      read_log(first, state.config, state.table, state.totals, state.sessions, state.diagnostics,
+               run.reading, run.periods, &state.listed);
+    } else {
+      CountingSource counted(first);
+      const ProgressWatch watch(shown_on, name, counted);
+      read_log(counted, state.config, state.table, state.totals, state.sessions,
+               state.diagnostics, run.reading, run.periods, &state.listed);
+    }
+    after_log(state, name, first);
+  };
+}
+
+const std::string k_input_name = k_standard_input;
+
+// Reads the log `argument` names, whole: a file, or standard input.
+void read_named_log(LogRun& run, const Argument& argument) {
+  if (argument.role == ArgumentRole::StandardInput) {
+    return read_standard_input(run.platform, run.state,
+                               whole_log(run, k_input_name, run.input_watcher));
+  }
+  read_file(run.platform, run.state, *argument.text, *argument.text, k_log_file,
+            whole_log(run, *argument.text, run.watcher));
+}
+
+// The logs of the command line as a series.
+class RunSeries : public LogSeries {
+ public:
+  RunSeries(LogRun& run, std::vector<const Argument*> logs)
+      : run_(run), logs_(std::move(logs)), ahead_(logs_.size()) {}
+
+  std::size_t count() const override { return logs_.size(); }
+
+  ByteSource* open_ahead(std::size_t index) override {
+    const Argument& argument = *logs_[index];
+    if (argument.role != ArgumentRole::Log) return nullptr;
+    try {
+      std::unique_ptr<Ahead> ahead = std::make_unique<Ahead>();
+      ahead->file = run_.platform.files.open_ahead(*argument.text);
+      if (ahead->file == nullptr) return nullptr;
+      ahead->first.emplace(*ahead->file);
+      ByteSource* read = &*ahead->first;
+      if (run_.watcher != nullptr) read = &ahead->counted.emplace(*ahead->first);
+      ahead_[index] = std::move(ahead);
+      return read;
+    } catch (...) {
+      // Without the memory for it here, the log is opened in its turn.
+      return nullptr;
+    }
+  }
+
+  void read_in_turn(std::size_t index) override {
+    const Argument& argument = *logs_[index];
+    std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
+    if (ahead == nullptr) return read_named_log(run_, argument);
+    read_opened(run_.platform, run_.state, *ahead->file, *argument.text, k_log_file,
+                whole_log(run_, *argument.text, run_.watcher));
+  }
+
+  SessionAccounting& begin(std::size_t index) override {
+    RunState& state = run_.state;
+    const std::string& path = *logs_[index]->text;
+    state.diagnostics.begin_file(path, k_log_file.name_each_place);
+    state.sessions.log_paths.push_back(path);
+    if (run_.watcher != nullptr) run_.watcher->watch(path, *ahead_[index]->counted);
+    account_.emplace(state.config, state.table, state.totals, state.sessions, state.diagnostics,
+                     run_.periods, &state.listed);
+    return account_->accounting();
+  }
+
+  void end(std::size_t index) override {
+    account_->end();
+    account_.reset();
+    if (run_.watcher != nullptr) run_.watcher->unwatch();
+    const std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
+    after_log(run_.state, *logs_[index]->text, *ahead->first);
+  }
+
+  [[noreturn]] void fail(std::size_t index, std::exception_ptr failure) override {
+    account_.reset();
+    if (run_.watcher != nullptr) run_.watcher->unwatch();
+    ahead_[index].reset();
+    raise_file_error(run_.platform, k_log_file, *logs_[index]->text, failure);
+  }
+
+ private:
+  // A log opened ahead of its turn, until its end.
+  struct Ahead {
+    std::unique_ptr<ByteSource> file;
+    std::optional<FirstBytes> first;
+    std::optional<CountingSource> counted;  // where the progress is shown
+  };
+
+  LogRun& run_;
+  std::vector<const Argument*> logs_;
+  std::vector<std::unique_ptr<Ahead>> ahead_;
+  std::optional<LogAccount> account_;  // of the log being accounted
+};
+
+}  // namespace
+
+void read_logs(const CommandLine& line, Platform& platform, RunState& state, Progress* watcher,
+               PeriodBook* periods) {
+  // A log typed on the terminal is not drawn over, unless asked for.
+  Progress* const input_watcher =
+      platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto
+          ? nullptr
+          : watcher;
+  LogRun run{platform, state, LogReading{.threads = platform.surroundings.threads}, periods,
+             watcher, input_watcher};
+  std::vector<const Argument*> logs;
+  for (const Argument& argument : line.arguments) {
+    if (argument.role == ArgumentRole::Log || argument.role == ArgumentRole::StandardInput) {
+      logs.push_back(&argument);
+    }
+  }
+  state.sessions.logs_in_run = logs.size();
+  // One thread reads its logs front to back, once; and one log is read as
+  // well on its own.
+  if (run.reading.threads > 1 && logs.size() > 1) {
+    RunSeries series(run, logs);
+    if (read_series(series, run.reading, state.config, periods != nullptr)) return;
+  }
+  for (const Argument* argument : logs) read_named_log(run, *argument);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,180 @@
+#include "log/log_series.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "log/event_scanner.h"
+#include "os/cpu_count.h"
+
+namespace tavrin {
+
+namespace {
+
+// One log after another as a scanner's source, each read to its end and
+// checked against the size it had when opened.
+class SwitchedSource : public ByteSource {
+ public:
+  void point_at(ByteSource& file) { checked_.emplace(file); }
+  std::size_t read(char* buffer, std::size_t size) override { return checked_->read(buffer, size); }
+
+ private:
+  std::optional<SizeCheckedSource> checked_;
+};
+
+// What one thread scans the logs of the series with, made before it takes
+// one, so that a thread that finds too little memory for it leaves the
+// logs to the others. Its batches are summed up as they are filled.
+struct LogScanner {
+  SwitchedSource source;
+  EventScanner scanner;
+  LogScanner(const LogReading& reading, const RunConfig& config, bool dated)
+      : scanner(source, reading.block_size, &config, dated) {}
+};
+
+// The series under way: log `i` is task `i` of the queue. A log read in
+// its turn hands in one batch, which holds nothing, so that its turn comes.
+class SeriesReading {
+ public:
+  SeriesReading(LogSeries& series, const LogReading& reading, std::size_t threads)
+      : series_(series),
+        threads_from_(reading.threads_from),
+        in_turn_(series.count(), 0),
+        queue_(0, queue_room(threads).window, queue_room(threads).batch_limit,
+               [this](EventBatch& batch) { return take(batch); }) {
+    queue_.set_task_count(series.count());
+  }
+
+  // This thread's part, with `own`: the next log not yet taken, until there
+  // is none left or the work has ended.
+  void scan(LogScanner& own) {
+    try {
+      for (;;) {
+        const std::size_t log = next_.fetch_add(1, std::memory_order_relaxed);
+        if (log >= in_turn_.size()) return;
+        ByteSource* file = series_.open_ahead(log);
+        const PositionalSource* positional = file != nullptr ? file->positional() : nullptr;
+        if (positional != nullptr && positional->size() < threads_from_) {
+          own.source.point_at(*file);
+          if (!own.scanner.scan(queue_, log)) return;
+          continue;
+        }
+        in_turn_[log] = 1;
+        EventBatch* turn = queue_.start(log);
+        if (turn == nullptr) return;
+        queue_.hand_in(log, turn, true);
+      }
+    } catch (...) {
+      queue_.abandon(std::current_exception());
+    }
+  }
+
+  // Waits until every log is read or the run has met its error, and throws
+  // that error.
+  void finish() {
+    try {
+      queue_.finish();
+    } catch (...) {
+      // A log's reading failed in its turn, with what its source threw:
+      // the run's error for it is made here.
+      if (raised_ || due_ >= in_turn_.size()) throw;
+      series_.fail(due_, std::current_exception());
+    }
+  }
+
+  void stop() { queue_.stop(); }
+
+ private:
+  // The accounting of the batch due, on the thread whose turn it is.
+  bool take(EventBatch& batch) {
+    const std::size_t log = due_;
+    if (in_turn_[log] != 0) {
+      ++due_;
+      raised_ = true;
+      series_.read_in_turn(log);
+      raised_ = false;
+      return true;
+    }
+    try {
+      if (accounting_ == nullptr) accounting_ = &series_.begin(log);
+      // What follows a 0x1A counts for nothing: the log's scan ends there.
+      accounting_->take(batch);
+      if (batch.ends_segment) {
+        accounting_ = nullptr;
+        ++due_;
+        series_.end(log);
+      }
+    } catch (...) {
+      raised_ = true;
+      accounting_ = nullptr;
+      series_.fail(log, std::current_exception());
+    }
+    return true;
+  }
+
+  LogSeries& series_;
+  const std::uint64_t threads_from_;
+  // Set by the thread that opens the log, read in its turn: the queue
+  // orders the two.
+  std::vector<char> in_turn_;
+  std::atomic<std::size_t> next_{0};  // the first log no thread has taken
+  // The accounting's side, one thread at a time.
+  std::size_t due_ = 0;  // the log whose batches are taken
+  SessionAccounting* accounting_ = nullptr;  // of log `due_`, once begun
+  bool raised_ = false;  // the error that ended the work is the run's own
+  EventQueue queue_;
+};
+
+}  // namespace
+
+bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& summarize_for,
+                 bool dated) {
+  const std::size_t threads = std::clamp<std::size_t>(reading.threads, 1, series.count());
+  std::unique_ptr<LogScanner> own;
+  std::unique_ptr<SeriesReading> work;
+  try {
+    own = std::make_unique<LogScanner>(reading, summarize_for, dated);
+    work = std::make_unique<SeriesReading>(series, reading, threads);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::vector<std::thread> helpers;
+  struct Join {
+    SeriesReading& work;
+    std::vector<std::thread>& helpers;
+    ~Join() {
+      work.stop();
+      for (std::thread& helper : helpers) helper.join();
+    }
+  } join{*work, helpers};
+  try {
+    helpers.reserve(threads);
+    const int here = current_cpu();
+    for (std::size_t i = 1; i < threads; ++i) {
+      // Started on CPUs of their own, as the threads of one log are.
+      helpers.emplace_back([&work, &reading, &summarize_for, dated, i, here] {
+        start_apart(i - 1, here);
+        std::unique_ptr<LogScanner> mine;
+        try {
+          mine = std::make_unique<LogScanner>(reading, summarize_for, dated);
+        } catch (const std::bad_alloc&) {
+          return;
+        }
+        work->scan(*mine);
+      });
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the logs are shared among those there are.
+  } catch (const std::bad_alloc&) {
+  }
+  work->scan(*own);
+  work->finish();
+  return true;
+}
+
+}  // namespace tavrin
