@@ -45,6 +45,8 @@ class FirstBytes : public ByteSource {
     return start_;
   }
 
+  LogFacts facts() const { return {start(), identity()}; }
+
  private:
   static constexpr std::size_t k_kept = 8;
   ByteSource& file_;

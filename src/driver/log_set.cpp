@@ -13,14 +13,14 @@ namespace tavrin {
 
 // What the run notes about a log once it is read: nothing counted in it,
 // or the log read before.
-void after_log(RunState& state, const std::string& path, const FirstBytes& file) {
+void after_log(RunState& state, const std::string& path, const LogFacts& file) {
   Diagnostics& diagnostics = state.diagnostics;
   const SessionState& sessions = state.sessions;
   // A log that held nothing, a second reading of standard input among them,
   // adds nothing to the report, twice or not.
-  if (sessions.events_in_log == 0) return note_log_without_events(diagnostics, file.start());
+  if (sessions.events_in_log == 0) return note_log_without_events(diagnostics, file.start);
   if (!sessions.first_session_line.empty()) state.logs.held_sessions = true;
-  if (const std::optional<FileIdentity> identity = file.identity()) {
+  if (const std::optional<FileIdentity>& identity = file.identity) {
     const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
     if (!added) return note_same_file_twice(diagnostics, at->second);
   }

@@ -7,14 +7,24 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "os/byte_source.h"
+
 namespace tavrin {
 
-class FirstBytes;
 struct RunState;
+
+// What the run keeps of a log's file once it is read: its first bytes,
+// which tell a compressed or binary file from a log that holds nothing
+// counted, and which file it is, where it is one on disk.
+struct LogFacts {
+  std::string start;
+  std::optional<FileIdentity> identity;
+};
 
 // The logs read so far, for telling a log read twice: by the file (its
 // device and number) and by the first session line.
@@ -30,7 +40,7 @@ struct LogsSeen {
 
 // What the run notes about a log once it is read: nothing counted in it,
 // or the log read before.
-void after_log(RunState& state, const std::string& path, const FirstBytes& file);
+void after_log(RunState& state, const std::string& path, const LogFacts& file);
 
 // What the run notes once every log is read: a session still open, and
 // names of the lists that no log held.

@@ -40,10 +40,10 @@ auto whole_log(LogRun& run, const std::string& name, Progress* shown_on) {
     } else {
       CountingSource counted(first);
       const ProgressWatch watch(shown_on, name, counted);
-      read_log(counted, state.config, state.table, state.totals, state.sessions,
-               state.diagnostics, run.reading, run.periods, &state.listed);
+      read_log(counted, state.config, state.table, state.totals, state.sessions, state.diagnostics,
+               run.reading, run.periods, &state.listed);
     }
-    after_log(state, name, first);
+    after_log(state, name, first.facts());
   };
 }
 
@@ -93,6 +93,15 @@ class RunSeries : public LogSeries {
                 whole_log(run_, *argument.text, run_.watcher));
   }
 
+  // Closed at once, on the thread that read it, but where the progress
+  // line still looks at it.
+  void read_through(std::size_t index) override {
+    if (run_.watcher != nullptr) return;
+    Ahead& ahead = *ahead_[index];
+    ahead.facts = ahead.first->facts();
+    ahead.file.reset();
+  }
+
   SessionAccounting& begin(std::size_t index) override {
     RunState& state = run_.state;
     const std::string& path = *logs_[index]->text;
@@ -109,7 +118,8 @@ class RunSeries : public LogSeries {
     account_.reset();
     if (run_.watcher != nullptr) run_.watcher->unwatch();
     const std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
-    after_log(run_.state, *logs_[index]->text, *ahead->first);
+    after_log(run_.state, *logs_[index]->text,
+              ahead->facts ? *ahead->facts : ahead->first->facts());
   }
 
   [[noreturn]] void fail(std::size_t index, std::exception_ptr failure) override {
@@ -125,6 +135,7 @@ class RunSeries : public LogSeries {
     std::unique_ptr<ByteSource> file;
     std::optional<FirstBytes> first;
     std::optional<CountingSource> counted;  // where the progress is shown
+    std::optional<LogFacts> facts;  // once the file is closed
   };
 
   LogRun& run_;
@@ -142,8 +153,8 @@ void read_logs(const CommandLine& line, Platform& platform, RunState& state, Pro
       platform.surroundings.input_is_terminal && line.settings.progress == ProgressMode::Auto
           ? nullptr
           : watcher;
-  LogRun run{platform, state, LogReading{.threads = platform.surroundings.threads}, periods,
-             watcher, input_watcher};
+  LogRun run{platform, state,   LogReading{.threads = platform.surroundings.threads},
+             periods,  watcher, input_watcher};
   std::vector<const Argument*> logs;
   for (const Argument& argument : line.arguments) {
     if (argument.role == ArgumentRole::Log || argument.role == ArgumentRole::StandardInput) {

@@ -17,14 +17,30 @@ namespace tavrin {
 namespace {
 
 // One log after another as a scanner's source, each read to its end and
-// checked against the size it had when opened.
+// checked against the size it had when opened; the series hears of the
+// end as soon as it is read.
 class SwitchedSource : public ByteSource {
  public:
-  void point_at(ByteSource& file) { checked_.emplace(file); }
-  std::size_t read(char* buffer, std::size_t size) override { return checked_->read(buffer, size); }
+  void point_at(ByteSource& file, LogSeries& series, std::size_t log) {
+    checked_.emplace(file);
+    series_ = &series;
+    log_ = log;
+    through_ = false;
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = checked_->read(buffer, size);
+    if (n == 0 && size > 0 && !through_) {
+      through_ = true;
+      series_->read_through(log_);
+    }
+    return n;
+  }
 
  private:
   std::optional<SizeCheckedSource> checked_;
+  LogSeries* series_ = nullptr;
+  std::size_t log_ = 0;
+  bool through_ = false;
 };
 
 // What one thread scans the logs of the series with, made before it takes
@@ -45,7 +61,7 @@ class SeriesReading {
       : series_(series),
         threads_from_(reading.threads_from),
         in_turn_(series.count(), 0),
-        queue_(0, queue_room(threads).window, queue_room(threads).batch_limit,
+        queue_(0, queue_room(threads).batch_limit / 2, queue_room(threads).batch_limit,
                [this](EventBatch& batch) { return take(batch); }) {
     queue_.set_task_count(series.count());
   }
@@ -60,7 +76,7 @@ class SeriesReading {
         ByteSource* file = series_.open_ahead(log);
         const PositionalSource* positional = file != nullptr ? file->positional() : nullptr;
         if (positional != nullptr && positional->size() < threads_from_) {
-          own.source.point_at(*file);
+          own.source.point_at(*file, series_, log);
           if (!own.scanner.scan(queue_, log)) return;
           continue;
         }

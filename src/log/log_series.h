@@ -40,6 +40,11 @@ class LogSeries {
   // terminal) and must not throw.
   virtual ByteSource* open_ahead(std::size_t index) = 0;
 
+  // Log `index`, which open_ahead() gave, has been read to its end, on the
+  // thread that scans it, before its last batch is handed in: what holds
+  // it open may go. Must not throw.
+  virtual void read_through(std::size_t index) { static_cast<void>(index); }
+
   // Reads log `index` in its turn, whole, as open_ahead() left it or opened
   // now; throws the run's error where it has one.
   virtual void read_in_turn(std::size_t index) = 0;

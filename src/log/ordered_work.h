@@ -52,7 +52,8 @@ class OrderedBatches {
         slots_(std::max<std::size_t>(window, 1)),
         batch_limit_(std::max<std::size_t>(batch_limit, 2)),
         most_(batch_limit_ + k_kept + 4),
-        due_(first) {
+        due_(first),
+        due_seen_(first) {
     // Everything the work keeps track of is made here, as big as it can
     // ever get: while the work runs, only batches are made.
     made_.reserve(most_);
@@ -71,7 +72,19 @@ class OrderedBatches {
   [[nodiscard]] Batch* start(std::size_t task) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& s = slot(task);
-    while (!ended_ && task >= due_ + slots_.size()) wait(lock, s);
+    while (!ended_ && task >= due_ + slots_.size()) {
+      // The tasks before it are taken one after another: it looks, without
+      // the lock, until the one it waits for is, and sleeps only after a
+      // long look. Looking with the lock, every thread so held took it
+      // again at every change, and the thread taking the batches, which
+      // all of them wait for, waited for the lock in turn; sleeping at
+      // once, that thread woke one of them for every task it took
+      // (bench/README.md, "Many files").
+      if (look_for_start(lock, task)) continue;
+      ++s.waiting;
+      s.cv.wait(lock);
+      --s.waiting;
+    }
     return empty_batch(lock, task);
   }
 
@@ -198,6 +211,7 @@ class OrderedBatches {
       }
       s.finished = false;
       ++due_;
+      due_seen_.store(due_, std::memory_order_relaxed);
       changed();
       // The slot is free for the task `window` places on, and the next
       // task's thread may now go past the limit.
@@ -275,6 +289,7 @@ class OrderedBatches {
   void end(std::exception_ptr failure) {
     if (failure && !failure_) failure_ = failure;
     ended_ = true;
+    ended_seen_.store(true, std::memory_order_relaxed);
     changed();
     for (Slot& s : slots_) s.cv.notify_all();
     if (!taking_) done_cv_.notify_all();
@@ -303,6 +318,22 @@ class OrderedBatches {
     return changes_.load(std::memory_order_relaxed) != seen;
   }
 
+  // Before a thread whose `task` waits to start sleeps, it looks for a
+  // while whether the task may start, or the work has ended. True when it
+  // may; the lock is held again either way.
+  bool look_for_start(std::unique_lock<std::mutex>& lock, std::size_t task) {
+    lock.unlock();
+    for (int i = 0; i < k_start_looks; ++i) {
+      if (task < due_seen_.load(std::memory_order_relaxed) + slots_.size() ||
+          ended_seen_.load(std::memory_order_relaxed)) {
+        break;
+      }
+      std::this_thread::yield();
+    }
+    lock.lock();
+    return ended_ || task < due_ + slots_.size();
+  }
+
   // Counts a change that a waiting thread may wait for; under the lock.
   void changed() {
     changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -319,6 +350,7 @@ class OrderedBatches {
   }
 
   static constexpr int k_looks = 50;
+  static constexpr int k_start_looks = 2000;
   static constexpr std::size_t k_kept = 2;  // batches made first, kept for the task due
 
   Take take_;
@@ -333,6 +365,9 @@ class OrderedBatches {
   std::vector<Batch*> free_;
   bool can_make_ = true;  // false once a batch could not be made
   std::size_t due_;  // the task whose batches are taken next
+  // due_ and ended_ as threads see them without the lock.
+  std::atomic<std::size_t> due_seen_{0};
+  std::atomic<bool> ended_seen_{false};
   std::size_t out_ = 0;  // batches given to tasks, not yet taken
   std::size_t task_count_ = static_cast<std::size_t>(-1);
   std::size_t held_back_ = 0;  // threads waiting for the limit

@@ -222,7 +222,10 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
       current_record_(&table[static_cast<std::size_t>(state.current_node)]),
       periods_(periods),
       listed_(listed) {
-  // What earlier logs of the run left, read however they were read.
+  // What earlier logs of the run left, read however they were read; known
+  // at once where the last log's accounting found it exact throughout.
+  whole_ = state.sums_whole;
+  if (whole_) return;
   whole_ = whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
   for (std::size_t slot = 0; slot < k_node_slots && whole_; ++slot) {
@@ -276,6 +279,7 @@ void SessionAccounting::end_of_log() {
     state_.skip_cause = SkipCause::None;
   }
   state_.events_in_log = events_;
+  state_.sums_whole = whole_;
   if (unended_line_ != 0) note_unended_last_line(diagnostics_, unended_line_);
 }
 

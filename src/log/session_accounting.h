@@ -60,6 +60,10 @@ struct SessionState : SessionCursor {
   // is false while there is none.
   LogStamps earlier_stamps;
   std::size_t logs_in_run = 0;  // the logs the command line names
+  // The last log's accounting ended with every byte sum of the run exact
+  // (SessionAccounting::whole_), so that the next need not look at every
+  // node to know it.
+  bool sums_whole = false;
 };
 
 // The accounting of one log. The names of the packet lines are looked up
