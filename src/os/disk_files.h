@@ -20,10 +20,10 @@ class FileOpener {
   // The file at `path` opened ahead of its turn, by any thread: where it is
   // a regular file that opens at once; else null, and it is opened in its
   // turn with open(), which then says why it cannot be where it cannot.
-  // What open() gives, by default.
+  // None by default: every file is opened in its turn.
   virtual std::unique_ptr<ByteSource> open_ahead(const std::string& path) {
-    std::string reason;
-    return open(path, reason);
+    static_cast<void>(path);
+    return nullptr;
   }
   // The program's standard input opened for reading as a file is (a pipe,
   // a terminal, or a file it was redirected from, read from where it

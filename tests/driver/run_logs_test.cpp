@@ -1,0 +1,269 @@
+#include "driver/run_logs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "log/parallel_reading.h"
+#include "os/output.h"
+
+namespace tavrin {
+namespace {
+
+// Logs held in memory that open ahead of their turn, from any thread, as a
+// system's regular files do. A path not in `contents` does not open; one
+// in `failing` hands out its bytes and then fails. Standard input is a
+// pipe: it is never opened ahead, and a second reading goes on where the
+// first stopped.
+class MemoryLogs : public FileOpener {
+ public:
+  std::map<std::string, std::string> contents;
+  std::set<std::string> failing;
+  std::optional<std::string> standard_input;
+  std::atomic<std::size_t> opened_ahead{0};
+
+  std::unique_ptr<ByteSource> open(const std::string& path, std::string& reason) override {
+    const auto found = contents.find(path);
+    if (found == contents.end()) {
+      reason = "No such file or directory";
+      return nullptr;
+    }
+    return std::make_unique<File>(found->second, FileIdentity{1, std::hash<std::string>{}(path)},
+                                  failing.count(path) != 0);
+  }
+
+  std::unique_ptr<ByteSource> open_ahead(const std::string& path) override {
+    ++opened_ahead;
+    std::string reason;
+    return open(path, reason);
+  }
+
+  std::unique_ptr<ByteSource> open_standard_input(std::string& reason) override {
+    if (!standard_input) {
+      reason = "Bad file descriptor";
+      return nullptr;
+    }
+    if (!input_) input_.emplace(*standard_input, 4096);
+    return std::make_unique<Pipe>(*input_);
+  }
+
+ private:
+  class File : public ByteSource, public PositionalSource {
+   public:
+    File(const std::string& bytes, FileIdentity identity, bool fails)
+        : bytes_(bytes, 3000), identity_(identity), fails_(fails) {}
+    std::size_t read(char* buffer, std::size_t size) override {
+      const std::size_t n = bytes_.read(buffer, size);
+      if (n == 0 && fails_) throw ReadFailure("device error");
+      return n;
+    }
+    const PositionalSource* positional() const override { return this; }
+    std::optional<FileIdentity> identity() const override { return identity_; }
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
+      return bytes_.read_at(offset, buffer, size);
+    }
+
+   private:
+    MemorySource bytes_;
+    FileIdentity identity_;
+    bool fails_;
+  };
+
+  class Pipe : public ByteSource {
+   public:
+    explicit Pipe(MemorySource& input) : input_(input) {}
+    std::size_t read(char* buffer, std::size_t size) override { return input_.read(buffer, size); }
+
+   private:
+    MemorySource& input_;
+  };
+
+  std::optional<MemorySource> input_;
+};
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& got) {
+  return out << "status " << got.status << "\n--- out\n" << got.out << "--- err\n" << got.err;
+}
+
+LocalTime fixed_time() { return LocalTime{14, 5, 4, 2, 92}; }
+
+Outcome run_on(MemoryLogs& files, std::vector<std::string> arguments, std::size_t threads) {
+  arguments.insert(arguments.begin(), "TAVRIN");
+  StringSink out;
+  StringSink err;
+  Platform platform{out, err, files, fixed_time, Surroundings{.threads = threads}};
+  const int status = run(arguments, platform);
+  return {status, out.text(), err.text()};
+}
+
+std::string date(int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/92", 1 + day / 28, 1 + day % 28);
+  return text;
+}
+
+std::string node(int n) { return "N" + std::to_string(n); }
+
+// A day's log: three sessions, the last of every fourth day left open for
+// the next day's log to complete; `nodes` names in turn.
+std::string day_log(int day, int nodes) {
+  std::string text;
+  if (day % 4 == 1) text += date(day) + "  00:02 Session Complete\n";
+  for (int s = 0; s < 3; ++s) {
+    const std::string hour = std::to_string(10 + 3 * s);
+    text += date(day) + "  " + hour + ":00 Session Started\n";
+    text += hour + ":01 Packet Received from " + node((day * 3 + s) % nodes) + " : " +
+            std::to_string(100 + day * 7 + s) + "\n";
+    text += hour + ":02 Packet Successfully Created (" + std::to_string(day + s) + " bytes)\n";
+    text += hour + ":03 Packet Successfully Sent (" + std::to_string(2 * day + s) + " bytes)\n";
+    if (s < 2 || day % 4 != 0) text += date(day) + "  " + hour + ":1" + std::to_string(s) +
+                                       " Session Complete\n";
+  }
+  return text;
+}
+
+std::string day_name(int day) { return "d" + std::to_string(day) + ".log"; }
+
+// Logs of days 0 to `days` - 1, named in order.
+std::vector<std::string> add_days(MemoryLogs& files, int days, int nodes = 30) {
+  std::vector<std::string> names;
+  for (int day = 0; day < days; ++day) {
+    files.contents[day_name(day)] = day_log(day, nodes);
+    names.push_back(day_name(day));
+  }
+  return names;
+}
+
+// The same report, output, warnings and status, whatever the number of
+// threads that read the logs: one reads them one after another, more read
+// them as a series, side by side.
+TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
+  struct Case {
+    std::string name;
+    std::function<std::vector<std::string>(MemoryLogs&)> set_up;  // the arguments
+    int status;
+    std::string in_err;  // a part of standard error
+  };
+  const Case cases[] = {
+      {"sessions across the logs", [](MemoryLogs& files) { return add_days(files, 60); }, 0, ""},
+      {"sessions of an excluded node among them",
+       [](MemoryLogs& files) {
+         files.contents["x.cfg"] = "exclude=N5\nexclude=N17\n";
+         std::vector<std::string> names = add_days(files, 60);
+         names.insert(names.begin(), "/cx.cfg");
+         return names;
+       },
+       0, ""},
+      // The skip of a session out of the range ends with its log, and the
+      // next log's Session Complete is then an error.
+      {"a skip across the logs",
+       [](MemoryLogs& files) {
+         files.contents["r.cfg"] = "begindate=" + date(0) + "\nenddate=" + date(30) + "\n";
+         std::vector<std::string> names = add_days(files, 60);
+         names.insert(names.begin(), "/cr.cfg");
+         return names;
+       },
+       3, "d33.log:1"},
+      {"an error in a late log",
+       [](MemoryLogs& files) {
+         std::vector<std::string> names = add_days(files, 60);
+         files.contents[day_name(47)] += date(47) + "  23:00 Session Complete\n";
+         return names;
+       },
+       3, "d47.log"},
+      {"the first error in the order of the logs",
+       [](MemoryLogs& files) {
+         std::vector<std::string> names = add_days(files, 60);
+         files.contents[day_name(30)] = "01/01/92  10:00 Session Started\n"
+                                        "01/01/92  10:01 Session Started\n";
+         files.contents.erase(day_name(50));
+         files.failing.insert(day_name(40));
+         return names;
+       },
+       1, "d30.log:2"},
+      {"a log that cannot be opened late in the order",
+       [](MemoryLogs& files) {
+         std::vector<std::string> names = add_days(files, 60);
+         files.contents.erase(day_name(50));
+         files.failing.insert(day_name(55));
+         return names;
+       },
+       7, "d50.log: cannot open"},
+      {"a log that cannot be read late in the order",
+       [](MemoryLogs& files) {
+         std::vector<std::string> names = add_days(files, 60);
+         files.failing.insert(day_name(44));
+         return names;
+       },
+       7, "d44.log: cannot read log file: device error"},
+      {"standard input twice, a log twice, a copy, an end mark, an empty and a binary log",
+       [](MemoryLogs& files) {
+         std::vector<std::string> days = add_days(files, 40);
+         files.standard_input = day_log(42, 30) + "\x1A" + day_log(43, 30);
+         files.contents["copy.log"] = files.contents[day_name(14)];
+         files.contents["empty.log"] = "";
+         files.contents["binary.log"] = std::string("\x1F\x8B\x08\x00", 4) + "xyz";
+         // The end mark after the second session: what follows counts for nothing.
+         std::string& marked = files.contents[day_name(22)];
+         const std::string end = "Session Complete\n";
+         marked.insert(marked.find(end, marked.find(end) + 1) + end.size(), "\x1A");
+         std::vector<std::string> names{"--"};
+         for (int day = 0; day < 40; ++day) {
+           names.push_back(days[static_cast<std::size_t>(day)]);
+           if (day == 9) names.push_back("-");
+           if (day == 17) names.push_back("empty.log");
+           if (day == 21) names.push_back(day_name(3));
+           if (day == 26) names.push_back("binary.log");
+           if (day == 30) names.push_back("copy.log");
+         }
+         names.push_back("-");
+         return names;
+       },
+       0, "same"},
+      {"the 201st node in a late log",
+       [](MemoryLogs& files) { return add_days(files, 90, 250); }, 2, "201"},
+      {"a big log among small ones",
+       [](MemoryLogs& files) {
+         std::vector<std::string> names = add_days(files, 30);
+         std::string& big = files.contents[day_name(15)];
+         while (big.size() < k_default_threads_from) big += day_log(15, 30);
+         return names;
+       },
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryLogs one;
+    const std::vector<std::string> arguments = c.set_up(one);
+    const Outcome expected = run_on(one, arguments, 1);
+    EXPECT_EQ(expected.status, c.status) << expected;
+    EXPECT_NE(expected.err.find(c.in_err), std::string::npos) << expected;
+    for (const std::size_t threads : {2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      MemoryLogs files;
+      c.set_up(files);
+      EXPECT_EQ(run_on(files, arguments, threads), expected);
+      EXPECT_GT(files.opened_ahead.load(), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
