@@ -162,9 +162,8 @@ void read_logs(const CommandLine& line, Platform& platform, RunState& state, Pro
     }
   }
   state.sessions.logs_in_run = logs.size();
-  // One thread reads its logs front to back, once; and one log is read as
-  // well on its own.
-  if (run.reading.threads > 1 && logs.size() > 1) {
+  // One log is read as well on its own.
+  if (logs.size() > 1) {
     RunSeries series(run, logs);
     if (read_series(series, run.reading, state.config, periods != nullptr)) return;
   }

@@ -45,12 +45,13 @@ class SwitchedSource : public ByteSource {
 
 // What one thread scans the logs of the series with, made before it takes
 // one, so that a thread that finds too little memory for it leaves the
-// logs to the others. Its batches are summed up as they are filled.
+// logs to the others. With a configuration, its batches are summed up as
+// they are filled.
 struct LogScanner {
   SwitchedSource source;
   EventScanner scanner;
-  LogScanner(const LogReading& reading, const RunConfig& config, bool dated)
-      : scanner(source, reading.block_size, &config, dated) {}
+  LogScanner(const LogReading& reading, const RunConfig* summarize_for, bool dated)
+      : scanner(source, reading.block_size, summarize_for, dated) {}
 };
 
 // The series under way: log `i` is task `i` of the queue. A log read in
@@ -151,10 +152,13 @@ class SeriesReading {
 bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& summarize_for,
                  bool dated) {
   const std::size_t threads = std::clamp<std::size_t>(reading.threads, 1, series.count());
+  // One thread takes each batch as it fills it: sums would only be made
+  // for nothing.
+  const RunConfig* const summed = threads > 1 ? &summarize_for : nullptr;
   std::unique_ptr<LogScanner> own;
   std::unique_ptr<SeriesReading> work;
   try {
-    own = std::make_unique<LogScanner>(reading, summarize_for, dated);
+    own = std::make_unique<LogScanner>(reading, summed, dated);
     work = std::make_unique<SeriesReading>(series, reading, threads);
   } catch (const std::bad_alloc&) {
     return false;
@@ -173,11 +177,11 @@ bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& 
     const int here = current_cpu();
     for (std::size_t i = 1; i < threads; ++i) {
       // Started on CPUs of their own, as the threads of one log are.
-      helpers.emplace_back([&work, &reading, &summarize_for, dated, i, here] {
+      helpers.emplace_back([&work, &reading, summed, dated, i, here] {
         start_apart(i - 1, here);
         std::unique_ptr<LogScanner> mine;
         try {
-          mine = std::make_unique<LogScanner>(reading, summarize_for, dated);
+          mine = std::make_unique<LogScanner>(reading, summed, dated);
         } catch (const std::bad_alloc&) {
           return;
         }

@@ -61,7 +61,9 @@ class LogSeries {
 
 // Reads every log of `series` in order, by up to `reading.threads`
 // threads; `summarize_for` is the run's configuration, and `dated` whether
-// packet events carry their day. A log below `reading.threads_from` bytes
+// packet events carry their day. One thread reads the logs one after
+// another, each front to back once, as read_log() would, but with one
+// scanner for them all. A log below `reading.threads_from` bytes
 // that open_ahead() gives is scanned as one task; any other is read in its
 // turn. False, with nothing read, where the memory for even one thread's
 // share is missing: the logs are then to be read one after another.

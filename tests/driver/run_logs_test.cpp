@@ -41,7 +41,12 @@ class MemoryLogs : public FileOpener {
                                   failing.count(path) != 0);
   }
 
+  // Whether files open ahead; where not, each log is read in its turn on
+  // its own, as a run of one log is.
+  bool ahead = true;
+
   std::unique_ptr<ByteSource> open_ahead(const std::string& path) override {
+    if (!ahead) return nullptr;
     ++opened_ahead;
     std::string reason;
     return open(path, reason);
@@ -133,8 +138,8 @@ std::string day_log(int day, int nodes) {
             std::to_string(100 + day * 7 + s) + "\n";
     text += hour + ":02 Packet Successfully Created (" + std::to_string(day + s) + " bytes)\n";
     text += hour + ":03 Packet Successfully Sent (" + std::to_string(2 * day + s) + " bytes)\n";
-    if (s < 2 || day % 4 != 0) text += date(day) + "  " + hour + ":1" + std::to_string(s) +
-                                       " Session Complete\n";
+    if (s < 2 || day % 4 != 0)
+      text += date(day) + "  " + hour + ":1" + std::to_string(s) + " Session Complete\n";
   }
   return text;
 }
@@ -152,8 +157,8 @@ std::vector<std::string> add_days(MemoryLogs& files, int days, int nodes = 30) {
 }
 
 // The same report, output, warnings and status, whatever the number of
-// threads that read the logs: one reads them one after another, more read
-// them as a series, side by side.
+// threads that read the logs as a series, as when each is read on its own,
+// one after another.
 TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
   struct Case {
     std::string name;
@@ -191,8 +196,9 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
       {"the first error in the order of the logs",
        [](MemoryLogs& files) {
          std::vector<std::string> names = add_days(files, 60);
-         files.contents[day_name(30)] = "01/01/92  10:00 Session Started\n"
-                                        "01/01/92  10:01 Session Started\n";
+         files.contents[day_name(30)] =
+             "01/01/92  10:00 Session Started\n"
+             "01/01/92  10:01 Session Started\n";
          files.contents.erase(day_name(50));
          files.failing.insert(day_name(40));
          return names;
@@ -237,8 +243,8 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
          return names;
        },
        0, "same"},
-      {"the 201st node in a late log",
-       [](MemoryLogs& files) { return add_days(files, 90, 250); }, 2, "201"},
+      {"the 201st node in a late log", [](MemoryLogs& files) { return add_days(files, 90, 250); },
+       2, "201"},
       {"a big log among small ones",
        [](MemoryLogs& files) {
          std::vector<std::string> names = add_days(files, 30);
@@ -251,11 +257,12 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryLogs one;
+    one.ahead = false;
     const std::vector<std::string> arguments = c.set_up(one);
     const Outcome expected = run_on(one, arguments, 1);
     EXPECT_EQ(expected.status, c.status) << expected;
     EXPECT_NE(expected.err.find(c.in_err), std::string::npos) << expected;
-    for (const std::size_t threads : {2, 3, 8}) {
+    for (const std::size_t threads : {1, 2, 3, 8}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       MemoryLogs files;
       c.set_up(files);
