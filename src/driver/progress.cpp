@@ -48,15 +48,19 @@ std::string byte_amount(double bytes) {
 }
 
 std::string progress_text(std::string_view name, std::uint64_t bytes, std::uint64_t size,
-                          double seconds) {
+                          double seconds, SeriesPlace place) {
   // Where segments of a file meet a few bytes are read twice.
   if (size > 0 && bytes > size) bytes = size;
-  std::string text =
-      "tavrin: reading " + shown_name(name) + ": " + byte_amount(static_cast<double>(bytes));
+  std::string text = "tavrin: reading " + shown_name(name);
+  if (place.logs > 0) {
+    text += " (log " + std::to_string(place.log) + " of " + std::to_string(place.logs) + ")";
+  }
+  text += ": " + byte_amount(static_cast<double>(bytes));
   if (size > 0) {
     text += " of " + byte_amount(static_cast<double>(size)) + " (" +
             std::to_string(bytes * 100 / size) + "%)";
   }
+  if (place.logs > 0) return text;
   const double rate = seconds > 0.001 ? static_cast<double>(bytes) / seconds : 0.0;
   text += ", " + byte_amount(rate) + "/s";
   return text;
@@ -78,9 +82,10 @@ Progress::~Progress() {
   clear();
 }
 
-void Progress::watch(std::string name, const CountingSource& source) {
+void Progress::watch(std::string name, const CountingSource& source, SeriesPlace place) {
   std::lock_guard<std::mutex> lock(mutex_);
   name_ = std::move(name);
+  place_ = place;
   source_ = &source;
   const PositionalSource* positional = source.positional();
   size_ = positional != nullptr ? positional->size() : 0;
@@ -98,7 +103,7 @@ void Progress::draw_loop() {
   while (!stopping_) {
     if (source_ != nullptr) {
       const std::chrono::duration<double> seconds = Clock::now() - watched_since_;
-      draw(progress_text(name_, source_->bytes(), size_, seconds.count()));
+      draw(progress_text(name_, source_->bytes(), size_, seconds.count(), place_));
     }
     wake_.wait_for(lock, interval_, [this] { return stopping_; });
   }

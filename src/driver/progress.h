@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -23,12 +24,20 @@
 
 namespace tavrin {
 
+// Which log of how many a series of logs is at (log/log_series.h); none
+// for a log read on its own.
+struct SeriesPlace {
+  std::size_t log = 0;  // from 1
+  std::size_t logs = 0;
+};
+
 // The text of the line: "tavrin: reading NAME: BYTES of SIZE (P%), RATE/s",
-// or without " of SIZE (P%)" when `size` is 0 (not known). The name is cut
-// at its front to its last 32 characters, and bytes that would steer a
-// terminal show as '?'.
+// or without " of SIZE (P%)" when `size` is 0 (not known). A log of a series
+// shows as "NAME (log N of M)" and without the rate: read side by side with
+// others, it has none of its own. The name is cut at its front to its last
+// 32 characters, and bytes that would steer a terminal show as '?'.
 std::string progress_text(std::string_view name, std::uint64_t bytes, std::uint64_t size,
-                          double seconds);
+                          double seconds, SeriesPlace place = {});
 
 // A byte count as people read it: "512 B", "1.5 KiB", "20.0 MiB", "3.2 GiB".
 std::string byte_amount(double bytes);
@@ -43,7 +52,7 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
 
   // The log read from now on, until unwatch(): `source` must outlive it.
-  void watch(std::string name, const CountingSource& source);
+  void watch(std::string name, const CountingSource& source, SeriesPlace place = {});
   void unwatch();
 
  private:
@@ -62,6 +71,7 @@ class Progress {
   std::string name_;
   const CountingSource* source_ = nullptr;  // the log at hand, or none
   std::uint64_t size_ = 0;  // its size, 0 when not known
+  SeriesPlace place_;
   Clock::time_point watched_since_;
   std::size_t width_ = 0;  // the widest line drawn since the last clearing; 0 when none
   std::thread drawer_;

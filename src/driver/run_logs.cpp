@@ -64,6 +64,9 @@ class RunSeries : public LogSeries {
  public:
   RunSeries(LogRun& run, std::vector<const Argument*> logs)
       : run_(run), logs_(std::move(logs)), ahead_(logs_.size()) {}
+  ~RunSeries() override { stop_showing(); }
+  RunSeries(const RunSeries&) = delete;
+  RunSeries& operator=(const RunSeries&) = delete;
 
   std::size_t count() const override { return logs_.size(); }
 
@@ -86,6 +89,7 @@ class RunSeries : public LogSeries {
   }
 
   void read_in_turn(std::size_t index) override {
+    stop_showing();
     const Argument& argument = *logs_[index];
     std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
     if (ahead == nullptr) return read_named_log(run_, argument);
@@ -107,7 +111,10 @@ class RunSeries : public LogSeries {
     const std::string& path = *logs_[index]->text;
     state.diagnostics.begin_file(path, k_log_file.name_each_place);
     state.sessions.log_paths.push_back(path);
-    if (run_.watcher != nullptr) run_.watcher->watch(path, *ahead_[index]->counted);
+    if (run_.watcher != nullptr) {
+      run_.watcher->watch(path, *ahead_[index]->counted, {index + 1, logs_.size()});
+      shown_.reset();
+    }
     account_.emplace(state.config, state.table, state.totals, state.sessions, state.diagnostics,
                      run_.periods, &state.listed);
     return account_->accounting();
@@ -116,15 +123,17 @@ class RunSeries : public LogSeries {
   void end(std::size_t index) override {
     account_->end();
     account_.reset();
-    if (run_.watcher != nullptr) run_.watcher->unwatch();
-    const std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
+    std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
     after_log(run_.state, *logs_[index]->text,
               ahead->facts ? *ahead->facts : ahead->first->facts());
+    // A small log is read in a moment: the line shows it until the next
+    // log is begun, rather than nothing most of the time.
+    if (run_.watcher != nullptr) shown_ = std::move(ahead);
   }
 
   [[noreturn]] void fail(std::size_t index, std::exception_ptr failure) override {
     account_.reset();
-    if (run_.watcher != nullptr) run_.watcher->unwatch();
+    stop_showing();
     ahead_[index].reset();
     raise_file_error(run_.platform, k_log_file, *logs_[index]->text, failure);
   }
@@ -138,8 +147,15 @@ class RunSeries : public LogSeries {
     std::optional<LogFacts> facts;  // once the file is closed
   };
 
+  // The progress line no longer shows a log of the series.
+  void stop_showing() {
+    if (run_.watcher != nullptr) run_.watcher->unwatch();
+    shown_.reset();
+  }
+
   LogRun& run_;
   std::vector<const Argument*> logs_;
+  std::unique_ptr<Ahead> shown_;  // the log the progress line shows, once accounted
   std::vector<std::unique_ptr<Ahead>> ahead_;
   std::optional<LogAccount> account_;  // of the log being accounted
 };

@@ -57,6 +57,12 @@ TEST(ProgressText, BytesRateAndForAKnownSizeThePerCent) {
   for (const auto& c : cases) EXPECT_EQ(progress_text(c.name, c.bytes, c.size, c.seconds), c.text);
 }
 
+TEST(ProgressText, ALogOfASeriesShowsItsPlaceAndNoRate) {
+  EXPECT_EQ(progress_text("d12.log", 1536, 2048, 0.25, {12, 365}),
+            "tavrin: reading d12.log (log 12 of 365): 1.5 KiB of 2.0 KiB (75%)");
+  EXPECT_EQ(progress_text("-", 10, 0, 1.0, {1, 2}), "tavrin: reading - (log 1 of 2): 10 B");
+}
+
 // Standard error as the drawing thread writes it.
 class SharedSink : public Sink {
  public:
