@@ -222,10 +222,17 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
       current_record_(&table[static_cast<std::size_t>(state.current_node)]),
       periods_(periods),
       listed_(listed) {
-  // What earlier logs of the run left, read however they were read; known
-  // at once where the last log's accounting found it exact throughout.
+  // Known at once where the last log's accounting found the sums exact
+  // throughout; else found when a summary first asks.
   whole_ = state.sums_whole;
-  if (whole_) return;
+  whole_known_ = whole_;
+}
+
+bool SessionAccounting::sums_whole() {
+  if (whole_known_) return whole_;
+  // What earlier logs of the run, and this one so far, left, read however
+  // they were read.
+  whole_known_ = true;
   whole_ = whole_within_limit(totals_.bytes_received) &&
            whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
   for (std::size_t slot = 0; slot < k_node_slots && whole_; ++slot) {
@@ -233,6 +240,7 @@ SessionAccounting::SessionAccounting(const RunConfig& config, NodeTable& table, 
     whole_ = whole_within_limit(node.bytes_received) && whole_within_limit(node.bytes_created) &&
              whole_within_limit(node.bytes_sent);
   }
+  return whole_;
 }
 
 bool SessionAccounting::take(const EventBatch& batch) {
@@ -254,9 +262,15 @@ bool SessionAccounting::take(const EventBatch& batch) {
   }
   last_stamp(batch);
   // The sums stay exact as long as every amount is a whole number and the
-  // totals stay within 2^53 (a summary taken has seen to both).
-  whole_ = whole_ && summary.all_whole && whole_within_limit(totals_.bytes_received) &&
-           whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
+  // totals stay within 2^53 (a summary taken has seen to both). A batch
+  // without sums, as one thread reads them, tells nothing of its amounts.
+  if (!summary.all_whole) {
+    whole_ = false;
+    whole_known_ = true;
+  } else if (whole_) {
+    whole_ = whole_within_limit(totals_.bytes_received) &&
+             whole_within_limit(totals_.bytes_created) && whole_within_limit(totals_.bytes_sent);
+  }
   // Only a segment with pieces holds the log's last line.
   if (batch.ends_segment && batch.segment_pieces != 0) {
     const std::int64_t unended = batch.unended_piece == 0 ? 0 : line_base_ + batch.unended_piece;
@@ -279,7 +293,7 @@ void SessionAccounting::end_of_log() {
     state_.skip_cause = SkipCause::None;
   }
   state_.events_in_log = events_;
-  state_.sums_whole = whole_;
+  state_.sums_whole = whole_known_ && whole_;
   if (unended_line_ != 0) note_unended_last_line(diagnostics_, unended_line_);
 }
 

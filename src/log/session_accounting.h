@@ -102,6 +102,8 @@ class SessionAccounting {
   // holds for the state the accounting is in and its sums stay exact;
   // false, with nothing changed, where they must be taken one by one.
   bool take_summary(const EventBatch& batch, std::int64_t base);
+  // whole_, found from the run's sums where it is not yet known.
+  bool sums_whole();
   template <bool kDated>
   void take_event(const EventBatch& batch, std::size_t i, std::int64_t base);
   template <bool kDated>
@@ -175,11 +177,13 @@ class SessionAccounting {
   bool first_stamp_taken_ = false;
   std::int64_t counted_line_ = 0;  // the line of the latest event counted
   std::int64_t unended_line_ = 0;  // a last line without a line end, counted; else 0
-  // Every amount of the run so far is a whole number and the totals are
-  // within 2^53, so that every sum added to them so far was exact. A node's
-  // sum never exceeds the total of its kind, so a batch that keeps the
-  // totals within 2^53 keeps every node's exact too.
+  // Every byte sum of the run so far is a whole number within 2^53, so that
+  // whole amounts add to it exactly, at once or one by one: as the run's
+  // sums stood when it was found (whole_known_), and as the batches since
+  // kept them. A node's sum never exceeds the total of its kind, so a batch
+  // that keeps the totals within 2^53 keeps every node's exact too.
   bool whole_ = false;
+  bool whole_known_ = false;
   // The log being read, counted from 0 in the order of `log_paths`: where
   // a session that starts is noted to start. Set by each take().
   std::size_t log_index_ = 0;

@@ -84,7 +84,8 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   // must stay within 2^53, which bounds every node's sums too. (The events
   // before the summary's first, just taken one by one, are whole where the
   // batch's amounts all are.)
-  if (!whole_ || !summary.all_whole || !adds_exactly(totals_.bytes_received, summary.received) ||
+  if (!summary.all_whole || !sums_whole() ||
+      !adds_exactly(totals_.bytes_received, summary.received) ||
       !adds_exactly(totals_.bytes_created, summary.created) ||
       !adds_exactly(totals_.bytes_sent, summary.sent)) {
     return false;

@@ -1555,6 +1555,14 @@ TEST(ReadLogWithThreads, SummedBatchesAtTheirLimits) {
       {"a name met only in a session out of the range", "",
        k_standard_session + started("09:00", 9) + received("N7", "3") + complete("09:10", 9) +
            k_standard_session},
+      // Node sums of 2^52 - 1/2 and 1/2 make a whole total of 2^52; 2 added
+      // to the first makes 2^52 + 2 (2^52 + 3/2 rounds to even), where a sum
+      // added to the whole part of it would make 2^52 + 1.
+      {"a node's sum from the log before that is not whole",
+       started("09:00") + received("N7", "4503599627370495.5") + received("ALPHA", "0.5") +
+           complete("09:10"),
+       k_standard_session + started("10:20") + received("N7", "2") + complete("10:30") +
+           k_standard_session},
       {"the log's first Session Started after a session from the log before",
        started("09:00") + received("ALPHA", "250"),
        created("100") + complete("09:12") + started("11:00") + received("N7", "5") +
