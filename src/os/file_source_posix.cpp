@@ -12,6 +12,10 @@ namespace tavrin {
 
 namespace {
 
+// The size from which a regular file is read with the hint that it is read
+// in sequence.
+constexpr std::uint64_t k_sequential_hint_from = 4u << 20;
+
 // A file opened for reading. A regular file can also be read at any offset
 // (pread), which leaves the position of read() alone; offsets count from
 // `start`, where the file stood when it was handed over (0 but for a
@@ -85,17 +89,25 @@ std::unique_ptr<ByteSource> posix_file_source(int fd, bool standard_input, std::
     ::close(fd);
     return nullptr;
   }
+  // The one fstat tells the size, the file's identity and whether it is a
+  // regular file; a file opened by its name stands at its start, so only
+  // standard input asks where it stands.
   const bool regular = S_ISREG(info.st_mode);
   std::uint64_t start = 0;
   std::uint64_t size = 0;
   if (regular) {
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    if (at > 0) start = static_cast<std::uint64_t>(at);
+    if (standard_input) {
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      if (at > 0) start = static_cast<std::uint64_t>(at);
+    }
     const auto end = static_cast<std::uint64_t>(info.st_size);
     size = end > start ? end - start : 0;
   }
 #ifdef POSIX_FADV_SEQUENTIAL
-  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // With the hint the kernel reads further ahead of a file that comes from
+  // the disk, which measured a little faster on a big one; a small one is
+  // read in a read or two, and the call would be one more for each.
+  if (regular && size >= k_sequential_hint_from) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 #ifdef F_SETPIPE_SZ
   // A pipe holds 64 KiB; with room for more, the program that writes into

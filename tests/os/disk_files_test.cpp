@@ -83,6 +83,28 @@ TEST(DiskFiles, DirectoryIsRefused) {
   EXPECT_EQ(reason, std::strerror(EISDIR));
 }
 
+// Which file an opened file is: the same under a second spelling of its
+// name, another for a copy of its bytes; by this the run tells a log named
+// twice.
+TEST(DiskFiles, TellsTheFileUnderTwoNamesFromACopy) {
+  const std::string bytes = "01/05/92  14:05  Session Started, caller ALPHA\n";
+  const ScratchPath file(u8"system-test-identity.log");
+  file.write(bytes);
+  const ScratchPath copy(u8"system-test-identity-copy.log");
+  copy.write(bytes);
+  DiskFiles files;
+  std::string reason;
+  const auto first = files.open(file.name(), reason);
+  const auto again = files.open("./" + file.name(), reason);
+  const auto other = files.open(copy.name(), reason);
+  ASSERT_NE(first, nullptr) << reason;
+  ASSERT_NE(again, nullptr) << reason;
+  ASSERT_NE(other, nullptr) << reason;
+  ASSERT_TRUE(first->identity().has_value());
+  EXPECT_EQ(first->identity(), again->identity());
+  EXPECT_NE(first->identity(), other->identity());
+}
+
 // Whether an argument names a file or a directory, which an invalid option
 // that does is told it could be named after "--" by; a missing path is
 // neither.
