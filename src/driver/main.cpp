@@ -1,6 +1,7 @@
 // tavrin: prints the hub's activity report for the relay logs it is given.
 // The environment is read here, once; the run gets it as plain settings.
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,12 @@ int main(int argc, char** argv) {
                                           tavrin::is_terminal(tavrin::StandardStream::Error),
                                           tavrin::standard_input_is_terminal(), threads};
   tavrin::Platform platform{out, err, files, tavrin::local_time_now, surroundings};
-  return tavrin::run(arguments, platform);
+  try {
+    return tavrin::run(arguments, platform);
+  } catch (const std::bad_alloc&) {
+    // Out of memory where no file was being read, as in drawing the report:
+    // what was written stands, and the run says why it stopped.
+    out.flush();
+    return out_of_memory();
+  }
 }

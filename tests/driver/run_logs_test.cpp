@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failing_allocation.h"
 #include "driver/run.h"
 #include "log/parallel_reading.h"
 #include "os/output.h"
@@ -109,12 +110,25 @@ std::ostream& operator<<(std::ostream& out, const Outcome& got) {
 
 LocalTime fixed_time() { return LocalTime{14, 5, 4, 2, 92}; }
 
-Outcome run_on(MemoryLogs& files, std::vector<std::string> arguments, std::size_t threads) {
+// `failing`: the allocation of this thread, from the run's start, that
+// fails; `failed` tells whether it came. Out of memory where no file is
+// read ends the program as its main ends it.
+Outcome run_on(MemoryLogs& files, std::vector<std::string> arguments, std::size_t threads,
+               std::optional<std::size_t> failing = std::nullopt, bool* failed = nullptr) {
   arguments.insert(arguments.begin(), "TAVRIN");
   StringSink out;
   StringSink err;
   Platform platform{out, err, files, fixed_time, Surroundings{.threads = threads}};
-  const int status = run(arguments, platform);
+  if (failing) fail_allocation(*failing);
+  int status = 7;
+  bool escaped = false;
+  try {
+    status = run(arguments, platform);
+  } catch (const std::bad_alloc&) {
+    escaped = true;
+  }
+  if (failing) *failed = allocation_failed();
+  if (escaped) return {status, out.text(), err.text() + "tavrin: out of memory\n"};
   return {status, out.text(), err.text()};
 }
 
@@ -269,6 +283,37 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
       EXPECT_EQ(run_on(files, arguments, threads), expected);
       EXPECT_GT(files.opened_ahead.load(), 0u);
     }
+  }
+}
+
+// Memory that runs out for any one allocation of the run's thread ends the
+// run with "out of memory" (status 7) or leaves the report as it is: where
+// a series cannot be made, the logs are read one after another, and where
+// a helper thread cannot start, the others read its share.
+TEST(RunLogs, AnAllocationThatFailsGivesTheReportOrOutOfMemory) {
+  for (const std::size_t threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    MemoryLogs plain;
+    const std::vector<std::string> arguments = add_days(plain, 6);
+    const Outcome expected = run_on(plain, arguments, threads);
+    ASSERT_EQ(expected.status, 0);
+    std::size_t reports = 0;
+    bool failed = true;
+    std::size_t index = 0;
+    for (; failed && index < 100000; ++index) {
+      MemoryLogs files;
+      add_days(files, 6);
+      const Outcome got = run_on(files, arguments, threads, index, &failed);
+      if (got == expected) {
+        reports += failed ? 1 : 0;
+        continue;
+      }
+      EXPECT_EQ(got.status, 7) << "allocation " << index << "\n" << got;
+      EXPECT_NE(got.err.find("out of memory"), std::string::npos) << "allocation " << index;
+    }
+    EXPECT_FALSE(failed);
+    // Some allocations the run can do without.
+    EXPECT_GT(reports, 0u);
   }
 }
 
