@@ -31,7 +31,9 @@ class MemorySeries : public LogSeries {
     files_[index].emplace(texts_[index]);
     return &*files_[index];
   }
-  void read_in_turn(std::size_t index) override { calls.push_back("in turn " + std::to_string(index)); }
+  void read_in_turn(std::size_t index) override {
+    calls.push_back("in turn " + std::to_string(index));
+  }
   SessionAccounting& begin(std::size_t index) override {
     calls.push_back("begin " + std::to_string(index));
     account_.emplace(config_, table_, totals_, state_, diagnostics_);
