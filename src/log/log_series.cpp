@@ -54,16 +54,6 @@ struct LogScanner {
       : scanner(source, reading.block_size, summarize_for, dated) {}
 };
 
-// The room of the queue for a series read by `threads` threads. A small
-// log is a task of a batch or a few, and as many tasks may be under way as
-// half the batches: with the window of a cut log's segments, two for each
-// thread, the threads waited for it more than they read (bench/README.md,
-// "Many files").
-QueueRoom series_room(std::size_t threads) {
-  const QueueRoom room = queue_room(threads);
-  return {std::max<std::size_t>(room.window, room.batch_limit / 2), room.batch_limit};
-}
-
 // The series under way: log `i` is task `i` of the queue. A log read in
 // its turn hands in one batch, which holds nothing, so that its turn comes.
 class SeriesReading {
@@ -72,7 +62,7 @@ class SeriesReading {
       : series_(series),
         threads_from_(reading.threads_from),
         in_turn_(series.count(), 0),
-        queue_(0, series_room(threads).window, series_room(threads).batch_limit,
+        queue_(0, queue_room(threads).window, queue_room(threads).batch_limit,
                [this](EventBatch& batch) { return take(batch); }) {
     queue_.set_task_count(series.count());
   }
