@@ -182,6 +182,13 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
   };
   const Case cases[] = {
       {"sessions across the logs", [](MemoryLogs& files) { return add_days(files, 60); }, 0, ""},
+      {"the figures per day",
+       [](MemoryLogs& files) {
+         std::vector<std::string> names = add_days(files, 60);
+         names.insert(names.begin(), {"--format=json", "--by=day"});
+         return names;
+       },
+       0, ""},
       {"sessions of an excluded node among them",
        [](MemoryLogs& files) {
          files.contents["x.cfg"] = "exclude=N5\nexclude=N17\n";
