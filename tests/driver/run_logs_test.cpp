@@ -133,7 +133,7 @@ Outcome run_on(MemoryLogs& files, std::vector<std::string> arguments, std::size_
 }
 
 std::string date(int day) {
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d/%02d/92", 1 + day / 28, 1 + day % 28);
   return text;
 }
