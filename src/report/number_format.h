@@ -24,6 +24,8 @@ std::string fixed_point(double value, int decimals);
 // whole number gives its exact integer (2^70 gives 1180591620717411303424)
 // and 0.1 gives "0.1". Infinities read "inf" or "-inf", a NaN "nan".
 std::string round_trip_number(double value);
+// The same text appended to `text`, for the forms that print many numbers.
+void append_round_trip_number(std::string& text, double value);
 
 // The value in decimal with zeros between its sign and its digits up to
 // `width` characters: zero_padded(7, 2) gives "07", zero_padded(123, 2)
