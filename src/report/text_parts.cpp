@@ -35,7 +35,8 @@ class PartWork {
     std::string text;
     std::unique_lock lock(mutex_);
     for (;;) {
-      room_.wait(lock, [this] { return failed_ || next_ == count_ || next_ < written_ + held_.size(); });
+      room_.wait(lock,
+                 [this] { return failed_ || next_ == count_ || next_ < written_ + held_.size(); });
       if (failed_ || next_ == count_) return;
       const std::size_t part = next_++;
       lock.unlock();
