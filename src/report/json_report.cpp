@@ -1,7 +1,5 @@
 #include "report/json_report.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -86,14 +84,6 @@ void append_name(std::string& json, std::string_view name) {
   json += "\": ";
 }
 
-// A count's digits appended to `json`, as std::to_string gives them.
-template <typename Integer>
-void append_integer(std::string& json, Integer value) {
-  std::array<char, 24> digits;
-  json.append(digits.data(),
-              std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
-}
-
 // The additive figures that a node and the hub both carry, in the totals
 // and in a period, appended to `json`.
 void append_period_fields(std::string& json, const ReportFigures& f) {
@@ -173,13 +163,6 @@ class FirstByteDropped : public Sink {
   bool dropped_ = false;
 };
 
-// The days of a part of the periods, made apart: a hundred kilobytes of a
-// log of 140 nodes a day. Parts of 2 to 16 days, with 2 to 8 held per
-// thread, printed the periods of the benchmark's log in 9.5 to 25 ms;
-// those of 4, with 4 (6 MB held), in 10 to 12 (bench/README.md, "Traffic
-// over time").
-constexpr std::int32_t k_days_per_part = 4;
-
 // The periods member, its comma before it, written part by part: a year
 // of days of many nodes is tens of megabytes. Nothing where the form
 // shows no periods.
@@ -193,7 +176,7 @@ void write_periods(Sink& out, const ReportInput& in) {
   std::vector<std::string> names;
   for (std::size_t slot = 0; slot < in.table.size(); ++slot)
     names.push_back(json_string(in.table[slot].name));
-  const std::vector<std::int32_t> bounds = period_parts(in, in.period_unit, k_days_per_part);
+  const std::vector<std::int32_t> bounds = period_parts(in, in.period_unit);
   FirstByteDropped items(out);
   write_parts(items, bounds.size() - 1, in.threads, [&](std::size_t part, std::string& json) {
     each_period(in, in.period_unit, bounds[part], bounds[part + 1],

@@ -15,7 +15,7 @@ namespace {
 
 // The parts made and not yet written, and those being made: room for this
 // many per thread, so that a thread seldom waits for one slower than it
-// to be written (k_days_per_part in json_report.cpp).
+// to be written (k_days_per_part in report_figures.h).
 constexpr std::size_t k_parts_per_thread = 4;
 
 // The parts under way among the threads: each thread takes the next part
