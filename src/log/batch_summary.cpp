@@ -201,21 +201,6 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
   return count;
 }
 
-// Marks the parts in which each share the accounting takes summed
-// something, so that the accounting, one batch at a time, visits those
-// only: a node's lines in a batch of a day and a half mostly lie in one.
-void mark_share_parts(BatchSummary& summary) {
-  auto mark = [&summary](std::size_t share) {
-    std::uint8_t parts = 0;
-    for (std::uint32_t part = 0; part <= summary.marks_used; ++part) {
-      if (!part_sums(summary, part, share).empty()) parts |= static_cast<std::uint8_t>(1u << part);
-    }
-    summary.shares[share].parts = parts;
-  };
-  mark(0);
-  for (std::size_t k = 0; k < summary.counted_used; ++k) mark(summary.counted_order[k]);
-}
-
 }  // namespace
 
 void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
@@ -234,7 +219,6 @@ void summarize_batch(const Event* events, std::size_t count, const RunConfig& co
   bool skipped_whole = true;
   const std::size_t stop = play(events, count, config, dated, summary, skipped_whole);
   summary.usable = stop == count;
-  if (dated && summary.usable) mark_share_parts(summary);
   // The amounts counted in the play are whole; those of its skips, of the
   // events before it, and of those after the step it stopped at, are
   // looked at here.

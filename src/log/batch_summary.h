@@ -36,9 +36,6 @@ struct NodeShare {
   std::uint8_t length = 0;
   bool filtered = false;  // the include and exclude lists leave it out
   bool counted = false;  // met outside a skip (and not filtered): a node of the table
-  // Of a usable summary that marks days: the parts (part_sums) in which
-  // the share summed something, a bit each.
-  std::uint8_t parts = 0;
   std::uint32_t times_on = 0;
   std::uint32_t connect_seconds = 0;  // a sum modulo 2^32, as the accounting's
   std::uint64_t received = 0;  // whole numbers of bytes, each below 2^52
@@ -53,8 +50,6 @@ struct ShareSums {
   std::uint64_t received = 0;
   std::uint64_t created = 0;
   std::uint64_t sent = 0;
-
-  bool empty() const { return (times_on | connect_seconds | received | created | sent) == 0; }
 };
 
 // What a summary says besides its shares: small enough to be set afresh
@@ -130,39 +125,6 @@ static_assert(BatchSummary::k_marks + 1 ==
               std::tuple_size_v<decltype(SummaryFigures::day_sessions)>);
 static_assert(BatchSummary::k_marks == std::tuple_size_v<decltype(SummaryFigures::moved)>);
 static_assert(BatchSummary::k_shares == std::tuple_size_v<decltype(DayMark::sums)>);
-
-// What share `share` of a summary of a run that counts per period summed
-// in part `part`, from 0 to marks_used: the part before each day mark,
-// and the last one after the last mark. Its sums by the part's mark (its
-// whole sums in the last part) less those by the mark before, but the
-// connect time of a session across a mark, which belongs to the part it
-// started in.
-inline ShareSums part_sums(const BatchSummary& summary, std::uint32_t part, std::size_t share) {
-  // A share made after the part's mark has nothing of it, but for the
-  // connect time of a session that started in it.
-  ShareSums s;
-  if (part == summary.marks_used) {
-    const NodeShare& whole = summary.shares[share];
-    s = {whole.times_on, whole.connect_seconds, whole.received, whole.created, whole.sent};
-  } else if (share < summary.marks[part].shares_used) {
-    s = summary.marks[part].sums[share];
-  }
-  if (part > 0 && share < summary.marks[part - 1].shares_used) {
-    const ShareSums& before = summary.marks[part - 1].sums[share];
-    s.times_on -= before.times_on;
-    s.connect_seconds -= before.connect_seconds;
-    s.received -= before.received;
-    s.created -= before.created;
-    s.sent -= before.sent;
-  }
-  for (std::uint32_t m = 0; m < summary.moved_used; ++m) {
-    const auto& moved = summary.moved[m];
-    if (moved.share != share) continue;
-    if (moved.from_part == part) s.connect_seconds -= moved.seconds;
-    if (moved.to_part == part) s.connect_seconds += moved.seconds;
-  }
-  return s;
-}
 
 // Works out the summary of `count` events, for the run's configuration;
 // `dated`: for a run that counts per period, whose packet events carry

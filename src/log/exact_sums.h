@@ -41,14 +41,9 @@ inline std::int32_t add_modulo(std::int32_t value, std::uint32_t sum) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + sum);
 }
 
-// `value` plus `sum`, where adds_exactly() holds. Both, and their sum,
-// are within 2^53, where the signed conversions are exact: an instruction
-// each, where the unsigned ones of a 64-bit processor without them take a
-// test and a branch or two.
+// `value` plus `sum`, where adds_exactly() holds.
 inline double add_whole(double value, std::uint64_t sum) {
-  return sum == 0 ? value
-                  : static_cast<double>(static_cast<std::int64_t>(value) +
-                                        static_cast<std::int64_t>(sum));
+  return sum == 0 ? value : static_cast<double>(static_cast<std::uint64_t>(value) + sum);
 }
 
 }  // namespace tavrin

@@ -27,47 +27,51 @@ void add_share(Figures& node, const Sums& s) {
 }  // namespace
 
 // A summary's sums, added to the days of its parts: each share's part of
-// a day (part_sums) in whole numbers, so each sum is exact, and so is the
-// hub's, added once per part. Only the parts a share summed something in
-// are visited (adding nothing changes no figure), and a share that summed
-// in one part only summed its whole sums there.
+// a day is what it summed by the day's mark less what it had by the mark
+// before, whole numbers, so each sum is exact.
 void SessionAccounting::take_summary_days(const BatchSummary& summary,
                                           const std::array<int, BatchSummary::k_shares>& slots) {
-  constexpr std::size_t k_parts = BatchSummary::k_marks + 1;
-  const std::uint32_t parts = summary.marks_used + 1;
-  std::array<DayFigures*, k_parts> days{};
-  for (std::uint32_t part = 0; part < parts; ++part) {
-    const std::int32_t number = part == summary.marks_used ? summary.day : summary.marks[part].day;
-    // No line of a date summed: nothing counted.
-    if (number != 0) days[part] = &period(number);
-  }
-  std::array<ShareSums, k_parts> hub{};
-  auto take_share = [&](std::size_t share) {
-    const NodeShare& whole = summary.shares[share];
-    const bool one_part = (whole.parts & (whole.parts - 1)) == 0;
-    for (std::uint32_t part = 0; part < parts; ++part) {
-      if ((whole.parts >> part & 1u) == 0 || days[part] == nullptr) continue;
-      const ShareSums s = one_part ? ShareSums{whole.times_on, whole.connect_seconds,
-                                               whole.received, whole.created, whole.sent}
-                                   : part_sums(summary, part, share);
-      add_share(days[part]->node(slots[share]), s);
-      hub[part].connect_seconds += s.connect_seconds;
-      hub[part].received += s.received;
-      hub[part].created += s.created;
-      hub[part].sent += s.sent;
-    }
-  };
-  // Share 0, then the counted ones: one call of take_share, inlined.
-  for (std::size_t k = 0; k <= summary.counted_used; ++k)
-    take_share(k == 0 ? 0 : summary.counted_order[k - 1]);
-  for (std::uint32_t part = 0; part < parts; ++part) {
-    if (days[part] == nullptr) continue;
-    PeriodHub& day = days[part]->hub;
-    day.bytes_received = add_whole(day.bytes_received, hub[part].received);
-    day.bytes_created = add_whole(day.bytes_created, hub[part].created);
-    day.bytes_sent = add_whole(day.bytes_sent, hub[part].sent);
-    day.connect_seconds = add_modulo(day.connect_seconds, hub[part].connect_seconds);
-    day.sessions += summary.day_sessions[part];
+  for (std::uint32_t part = 0; part <= summary.marks_used; ++part) {
+    const bool last = part == summary.marks_used;
+    const std::int32_t number = last ? summary.day : summary.marks[part].day;
+    if (number == 0) continue;  // no line of a date summed: nothing counted
+    DayFigures& day = period(number);
+    const std::uint32_t shares = last ? summary.shares_used : summary.marks[part].shares_used;
+    auto take_share = [&](std::size_t share) {
+      // A share made after the part's mark has nothing of it, but for the
+      // connect time of a session that started in it.
+      const NodeShare& whole = summary.shares[share];
+      ShareSums s;
+      if (last) {
+        s = {whole.times_on, whole.connect_seconds, whole.received, whole.created, whole.sent};
+      } else if (share < shares) {
+        s = summary.marks[part].sums[share];
+      }
+      if (part > 0 && share < summary.marks[part - 1].shares_used) {
+        const ShareSums& before = summary.marks[part - 1].sums[share];
+        s.times_on -= before.times_on;
+        s.connect_seconds -= before.connect_seconds;
+        s.received -= before.received;
+        s.created -= before.created;
+        s.sent -= before.sent;
+      }
+      // The connect time of a session across a mark belongs to its start.
+      for (std::uint32_t m = 0; m < summary.moved_used; ++m) {
+        const auto& moved = summary.moved[m];
+        if (moved.share != share) continue;
+        if (moved.from_part == part) s.connect_seconds -= moved.seconds;
+        if (moved.to_part == part) s.connect_seconds += moved.seconds;
+      }
+      add_share(day.node(slots[share]), s);
+      PeriodHub& hub = day.hub;
+      hub.bytes_received = add_whole(hub.bytes_received, s.received);
+      hub.bytes_created = add_whole(hub.bytes_created, s.created);
+      hub.bytes_sent = add_whole(hub.bytes_sent, s.sent);
+      hub.connect_seconds = add_modulo(hub.connect_seconds, s.connect_seconds);
+    };
+    take_share(0);
+    for (std::size_t k = 0; k < summary.counted_used; ++k) take_share(summary.counted_order[k]);
+    day.hub.sessions += summary.day_sessions[part];
   }
 }
 
