@@ -108,7 +108,7 @@ int run_sequence(const CommandLine& line, Platform& platform, Sink& out, RunStat
   print_formatted_report(
       out,
       ReportInput{state.config, state.table, totals, state.config_read, state.config_path,
-                  platform.clock(), periods, state.period_unit},
+                  platform.clock(), periods, state.period_unit, platform.surroundings.threads},
       state.format);
   return 0;
 }

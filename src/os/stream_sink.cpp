@@ -1,6 +1,6 @@
 // The buffering of StreamSink, the same on every system; the system's own
 // forms (stream_sink_posix.cpp, stream_sink_windows.cpp) make it, draw its
-// rules and drain its buffer.
+// rules and write its text to the stream.
 #include "os/stream_sink.h"
 
 namespace tavrin {
@@ -13,8 +13,21 @@ StreamSink::~StreamSink() { drain(); }
 
 void StreamSink::write(std::string_view text) {
   if (failed_) return;
+  // A text as long as the buffer goes straight to the stream, what came
+  // before it first: copied into the buffer, the tens of megabytes of a
+  // form's periods cost as much again.
+  if (text.size() >= k_buffer_limit) {
+    drain();
+    send(text);
+    return;
+  }
   buffer_.append(text);
   if (buffer_.size() >= k_buffer_limit) drain();
+}
+
+void StreamSink::drain() {
+  if (!buffer_.empty()) send(buffer_);
+  buffer_.clear();
 }
 
 bool StreamSink::flush() {

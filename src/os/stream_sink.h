@@ -34,6 +34,8 @@ class StreamSink : public Sink {
 
  private:
   void drain();
+  // Writes `text` to the stream past the buffer; a failure is remembered.
+  void send(std::string_view text);
 
   StandardStream stream_;
   bool terminal_rules_ = false;  // rules drawn in the terminal's characters

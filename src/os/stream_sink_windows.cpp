@@ -90,10 +90,8 @@ bool write_all(StandardStream stream, std::string_view text, int& failure) {
 
 }  // namespace
 
-void StreamSink::drain() {
-  if (buffer_.empty()) return;
-  if (!failed_ && !write_all(stream_, buffer_, failure_)) failed_ = true;
-  buffer_.clear();
+void StreamSink::send(std::string_view text) {
+  if (!failed_ && !write_all(stream_, text, failure_)) failed_ = true;
 }
 
 void write_at_once(StandardStream stream, std::string_view text) {

@@ -2,6 +2,7 @@
 // hub's totals and one block per node in the order the nodes were first met.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct ReportInput {
   // for the text report.
   const PeriodBook* periods = nullptr;
   PeriodUnit period_unit = PeriodUnit::None;
+  std::size_t threads = 1;  // that may make the periods of a form
 };
 
 void print_report(Sink& out, const ReportInput& input);

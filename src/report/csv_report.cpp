@@ -1,9 +1,11 @@
 #include "report/csv_report.h"
 
 #include <string>
+#include <vector>
 
 #include "report/number_format.h"
 #include "report/report_figures.h"
+#include "report/text_parts.h"
 
 namespace tavrin {
 
@@ -20,16 +22,27 @@ std::string csv_field(std::string_view text) {
 
 namespace {
 
-// A row's fields up to the dollars, their comma included.
-std::string row_start(std::string_view record, const ReportFigures& f, std::string_view nodes) {
-  return std::string(record) + "," + csv_field(f.name) + "," + std::to_string(f.times_on) + "," +
-         std::string(nodes) + "," + std::to_string(f.connect_seconds) + ",";
+// A row's fields up to the dollars, their comma included, appended to
+// `text`; `name` is the name's field.
+void append_row_start(std::string& text, std::string_view record, const ReportFigures& f,
+                      std::string_view name, std::string_view nodes) {
+  text += record;
+  text += ',';
+  text += name;
+  text += ',';
+  append_integer(text, f.times_on);
+  text += ',';
+  text += nodes;
+  text += ',';
+  append_integer(text, f.connect_seconds);
+  text += ',';
 }
 
 // `period`: the period column, after a comma, where the form shows periods.
 void print_row(Sink& out, std::string_view record, const ReportFigures& f, std::string_view nodes,
                bool dollars_on, std::string_view period = {}) {
-  std::string row = row_start(record, f, nodes);
+  std::string row;
+  append_row_start(row, record, f, csv_field(f.name), nodes);
   if (dollars_on) row += round_trip_number(f.dollars);
   for (const double figure : {f.bytes_received, f.bytes_sent, f.bytes_created, f.bytes_sent_total,
                               f.bytes_total, f.percent_received, f.percent_sent, f.percent_total}) {
@@ -42,29 +55,40 @@ void print_row(Sink& out, std::string_view record, const ReportFigures& f, std::
   out.write(row);
 }
 
-// A period's row: its additive figures only, no dollars and no shares.
-void print_period_row(Sink& out, std::string_view record, const ReportFigures& f,
-                      std::string_view nodes, std::string_view start) {
-  std::string row = row_start(record, f, nodes);
+// A period's row, its additive figures only (no dollars and no shares),
+// appended to `text`; `name` is the name's field.
+void append_period_row(std::string& text, std::string_view record, const ReportFigures& f,
+                       std::string_view name, std::string_view nodes, std::string_view start) {
+  append_row_start(text, record, f, name, nodes);
   for (const double figure :
        {f.bytes_received, f.bytes_sent, f.bytes_created, f.bytes_sent_total, f.bytes_total}) {
-    row += "," + round_trip_number(figure);
+    text += ',';
+    append_round_trip_number(text, figure);
   }
-  row += ",,,,,";  // no shares, no cents
-  row += start;
-  row += "\r\n";
-  out.write(row);
+  text += ",,,,,";  // no shares, no cents
+  text += start;
+  text += "\r\n";
 }
 
-// The rows of the periods, after the totals' rows.
+// The rows of the periods, after the totals' rows, made in parts
+// (write_parts): a year of days of many nodes is tens of megabytes.
 void print_periods(Sink& out, const ReportInput& in) {
-  for (const PeriodFigures& period : period_figures(in, in.period_unit)) {
-    const std::string start = iso_date_of_day(period.start_day);
-    print_period_row(out, "period_hub", period.hub, std::to_string(period.nodes.size()), start);
-    for (const ReportFigures& node : period.nodes) {
-      print_period_row(out, "period_node", node, "", start);
-    }
-  }
+  std::vector<std::string> names;
+  for (std::size_t slot = 0; slot < in.table.size(); ++slot)
+    names.push_back(csv_field(in.table[slot].name));
+  const std::vector<std::int32_t> bounds = period_parts(in, in.period_unit);
+  write_parts(out, bounds.size() - 1, in.threads, [&](std::size_t part, std::string& text) {
+    each_period(in, in.period_unit, bounds[part], bounds[part + 1],
+                [&](const PeriodFigures& period) {
+                  const std::string start = iso_date_of_day(period.start_day);
+                  append_period_row(text, "period_hub", period.hub, "",
+                                    std::to_string(period.nodes.size()), start);
+                  for (const ReportFigures& node : period.nodes) {
+                    append_period_row(text, "period_node", node,
+                                      names[static_cast<std::size_t>(node.slot)], "", start);
+                  }
+                });
+  });
 }
 
 }  // namespace

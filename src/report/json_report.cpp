@@ -1,6 +1,7 @@
 #include "report/json_report.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "calendar/timestamp.h"
 #include "report/number_format.h"
 #include "report/report_figures.h"
+#include "report/text_parts.h"
 #include "report/utf8_text.h"
 
 namespace tavrin {
@@ -48,8 +50,16 @@ std::string json_string(std::string_view text) {
 }
 
 std::string json_number(double value) {
-  const std::string text = round_trip_number(value);
-  return std::isfinite(value) ? text : "\"" + text + "\"";
+  std::string json;
+  append_json_number(json, value);
+  return json;
+}
+
+void append_json_number(std::string& json, double value) {
+  if (std::isfinite(value)) return append_round_trip_number(json, value);
+  json += '"';
+  append_round_trip_number(json, value);
+  json += '"';
 }
 
 namespace {
@@ -67,27 +77,26 @@ std::string field(std::string_view name, const std::string& value) {
   return "\"" + std::string(name) + "\": " + value;
 }
 
-// `"name": value` appended to `json`, built in place: the days of a year
-// of many nodes are a hundred thousand records.
-void append_field(std::string& json, std::string_view name, std::string_view value) {
-  json += '"';
+// `, "name": ` appended to `json`, for a field whose value is appended next.
+void append_name(std::string& json, std::string_view name) {
+  json += ", \"";
   json += name;
   json += "\": ";
-  json += value;
 }
 
 // The additive figures that a node and the hub both carry, in the totals
 // and in a period, appended to `json`.
 void append_period_fields(std::string& json, const ReportFigures& f) {
-  append_field(json, "connect_seconds", std::to_string(f.connect_seconds));
+  json += "\"connect_seconds\": ";
+  append_integer(json, f.connect_seconds);
   for (const auto& [name, value] :
        {std::pair<std::string_view, double>{"bytes_received", f.bytes_received},
         {"bytes_sent", f.bytes_sent},
         {"bytes_created", f.bytes_created},
         {"bytes_sent_total", f.bytes_sent_total},
         {"bytes_total", f.bytes_total}}) {
-    json += ", ";
-    append_field(json, name, json_number(value));
+    append_name(json, name);
+    append_json_number(json, value);
   }
 }
 
@@ -108,8 +117,54 @@ std::string cents_field(const ReportFigures& f) {
   return field("cents", f.cents ? std::to_string(*f.cents) : "null");
 }
 
-// The periods member, its comma before it, written period by period: a
-// year of days of many nodes is tens of megabytes. Nothing where the form
+// A period's item, with the comma and line end before it, appended to
+// `json`; `names` holds the nodes' names as JSON strings by slot.
+void append_period_item(std::string& json, const PeriodFigures& period,
+                        const std::vector<std::string>& names) {
+  json += ",\n    {\"start\": \"";
+  json += iso_date_of_day(period.start_day);
+  json += "\", \"hub\": {\"sessions\": ";
+  append_integer(json, period.hub.times_on);
+  json += ", ";
+  append_period_fields(json, period.hub);
+  json += "}, \"nodes\": [";
+  const char* between = "";
+  for (const ReportFigures& node : period.nodes) {
+    json += between;
+    json += "{\"name\": ";
+    json += names[static_cast<std::size_t>(node.slot)];
+    json += ", \"times_on\": ";
+    append_integer(json, node.times_on);
+    json += ", ";
+    append_period_fields(json, node);
+    json += '}';
+    between = ", ";
+  }
+  json += "]}";
+}
+
+// Passes the text on to `out` less its first byte: the comma before the
+// first of the items, which are each made with one before them.
+class FirstByteDropped : public Sink {
+ public:
+  explicit FirstByteDropped(Sink& out) : out_(out) {}
+  void write(std::string_view text) override {
+    if (!dropped_ && !text.empty()) {
+      text.remove_prefix(1);
+      dropped_ = true;
+    }
+    out_.write(text);
+  }
+  bool flush() override { return out_.flush(); }
+  bool dropped() const { return dropped_; }
+
+ private:
+  Sink& out_;
+  bool dropped_ = false;
+};
+
+// The periods member, its comma before it, written part by part: a year
+// of days of many nodes is tens of megabytes. Nothing where the form
 // shows no periods.
 void write_periods(Sink& out, const ReportInput& in) {
   if (in.period_unit == PeriodUnit::None) return;
@@ -118,34 +173,16 @@ void write_periods(Sink& out, const ReportInput& in) {
                   std::string("{") +
                       field("unit", in.period_unit == PeriodUnit::Day ? "\"day\"" : "\"month\"")) +
             ", \"items\": [");
-  const char* separator = "\n";
-  std::string json;
-  each_period(in, in.period_unit, [&](const PeriodFigures& period) {
-    json = separator;
-    json += "    {";
-    append_field(json, "start", "\"" + iso_date_of_day(period.start_day) + "\"");
-    json += ", \"hub\": {";
-    append_field(json, "sessions", std::to_string(period.hub.times_on));
-    json += ", ";
-    append_period_fields(json, period.hub);
-    json += "}, \"nodes\": [";
-    const char* between = "";
-    for (const ReportFigures& node : period.nodes) {
-      json += between;
-      json += '{';
-      append_field(json, "name", json_string(node.name));
-      json += ", ";
-      append_field(json, "times_on", std::to_string(node.times_on));
-      json += ", ";
-      append_period_fields(json, node);
-      json += '}';
-      between = ", ";
-    }
-    json += "]}";
-    out.write(json);
-    separator = ",\n";
+  std::vector<std::string> names;
+  for (std::size_t slot = 0; slot < in.table.size(); ++slot)
+    names.push_back(json_string(in.table[slot].name));
+  const std::vector<std::int32_t> bounds = period_parts(in, in.period_unit);
+  FirstByteDropped items(out);
+  write_parts(items, bounds.size() - 1, in.threads, [&](std::size_t part, std::string& json) {
+    each_period(in, in.period_unit, bounds[part], bounds[part + 1],
+                [&](const PeriodFigures& period) { append_period_item(json, period, names); });
   });
-  out.write(separator[0] == '\n' ? "]}" : "\n  ]}");
+  out.write(items.dropped() ? "\n  ]}" : "]}");
 }
 
 }  // namespace

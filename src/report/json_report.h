@@ -25,5 +25,7 @@ std::string json_string(std::string_view text);
 // A figure as a JSON number; a value that is not finite, which JSON cannot
 // hold, as the string "inf", "-inf" or "nan".
 std::string json_number(double value);
+// The same appended to `json`, for the forms that print many figures.
+void append_json_number(std::string& json, double value);
 
 }  // namespace tavrin

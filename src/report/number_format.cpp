@@ -84,11 +84,34 @@ std::string fixed_point(double value, int decimals) {
 }
 
 std::string round_trip_number(double value) {
-  if (std::isnan(value)) return "nan";
+  std::string text;
+  append_round_trip_number(text, value);
+  return text;
+}
+
+void append_round_trip_number(std::string& text, double value) {
+  if (std::isnan(value)) {
+    text += "nan";
+    return;
+  }
+  // A whole number below 2^53 reads back from its integer's digits, and
+  // from no shorter text, nor any other of that length (each integer
+  // there is a double of its own): the digits of an integer, made several
+  // times faster than those of a double. Not -0, which keeps its sign.
+  constexpr double k_exact = 9007199254740992.0;  // 2^53
+  if (std::fabs(value) < k_exact && value == std::trunc(value) &&
+      (value != 0.0 || !std::signbit(value))) {
+    std::array<char, 24> digits;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                   static_cast<std::int64_t>(value))
+                         .ptr;
+    text.append(digits.data(), end);
+    return;
+  }
   Buffer buffer;
   const auto result =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  return std::string(buffer.data(), result.ptr);
+  text.append(buffer.data(), result.ptr);
 }
 
 std::string zero_padded(std::int64_t value, std::size_t width) {

@@ -3,6 +3,8 @@
 // the language fixes, so the report reads the same on every system.
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,16 @@ std::string fixed_point(double value, int decimals);
 // whole number gives its exact integer (2^70 gives 1180591620717411303424)
 // and 0.1 gives "0.1". Infinities read "inf" or "-inf", a NaN "nan".
 std::string round_trip_number(double value);
+// The same text appended to `text`, for the forms that print many numbers.
+void append_round_trip_number(std::string& text, double value);
+
+// A count's digits appended to `text`, as std::to_string gives them.
+template <typename Integer>
+void append_integer(std::string& text, Integer value) {
+  std::array<char, 24> digits;
+  text.append(digits.data(),
+              std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+}
 
 // The value in decimal with zeros between its sign and its digits up to
 // `width` characters: zero_padded(7, 2) gives "07", zero_padded(123, 2)

@@ -99,6 +99,7 @@ RunFigures report_figures(const ReportInput& in) {
     const NodeRecord& node = in.table[slot];
     ReportFigures f = line_figures(node.name, node.bytes_received, node.bytes_sent,
                                    node.bytes_created, grand_total);
+    f.slot = static_cast<int>(slot);
     f.times_on = node.times_on;
     f.connect_seconds = node.connect_seconds;
     if (in.config.dollars_on) f.dollars = share(f.bytes_total, grand_total, in.config.dollars);
@@ -132,30 +133,31 @@ void add_period(PeriodNode& sum, const PeriodNode& part) {
   sum.bytes_created += part.bytes_created;
 }
 
-// The figures of one period, from the sum of its days; nothing where
-// nothing counted in it.
-std::optional<PeriodFigures> figures_of_period(std::int32_t start_day, const DayFigures& sum,
-                                               const NodeTable& table) {
-  PeriodFigures period;
+// The figures of one period, from the sum of its days, into `period`
+// (its nodes' room kept from the period before); false where nothing
+// counted in it.
+bool figures_of_period(std::int32_t start_day, const DayFigures& sum, const NodeTable& table,
+                       PeriodFigures& period) {
   period.start_day = start_day;
+  period.nodes.clear();
   for (std::size_t slot = 0; slot < sum.nodes.size(); ++slot) {
     const PeriodNode& node = sum.nodes[slot];
     if (!node.holds_something()) continue;
-    ReportFigures f = line_figures(table[slot].name, node.bytes_received, node.bytes_sent,
-                                   node.bytes_created, 0.0);
+    ReportFigures& f = period.nodes.emplace_back(line_figures(
+        table[slot].name, node.bytes_received, node.bytes_sent, node.bytes_created, 0.0));
+    f.slot = static_cast<int>(slot);
     f.times_on = node.times_on;
     f.connect_seconds = node.connect_seconds;
-    period.nodes.push_back(f);
   }
   const PeriodHub& hub = sum.hub;
   if (period.nodes.empty() && hub.sessions == 0 && hub.connect_seconds == 0 &&
       hub.bytes_received == 0.0 && hub.bytes_sent == 0.0 && hub.bytes_created == 0.0) {
-    return std::nullopt;
+    return false;
   }
   period.hub = line_figures({}, hub.bytes_received, hub.bytes_sent, hub.bytes_created, 0.0);
   period.hub.times_on = static_cast<std::uint64_t>(hub.sessions);
   period.hub.connect_seconds = hub.connect_seconds;
-  return period;
+  return true;
 }
 
 // The number of the first day of the month that `day` is in.
@@ -174,20 +176,49 @@ std::vector<PeriodFigures> period_figures(const ReportInput& in, PeriodUnit unit
 
 void each_period(const ReportInput& in, PeriodUnit unit,
                  const std::function<void(const PeriodFigures&)>& take) {
+  if (in.periods == nullptr) return;
+  each_period(in, unit, 0, static_cast<std::int32_t>(in.periods->end()), take);
+}
+
+std::vector<std::int32_t> period_parts(const ReportInput& in, PeriodUnit unit,
+                                       std::int32_t days_per_part) {
+  const auto end = static_cast<std::int32_t>(in.periods == nullptr ? 0 : in.periods->end());
+  std::vector<std::int32_t> bounds{0};
+  // From the first day that holds figures: the days before it make no part.
+  std::int32_t first = 1;
+  while (first < end && in.periods->find(static_cast<std::size_t>(first)) == nullptr) ++first;
+  if (unit == PeriodUnit::Month && first < end) first = month_start(first);
+  for (std::int32_t day = first + days_per_part; day < end; day += days_per_part) {
+    const std::int32_t bound = unit == PeriodUnit::Month ? month_start(day) : day;
+    if (bound > bounds.back()) bounds.push_back(bound);
+  }
+  if (end > bounds.back()) bounds.push_back(end);
+  return bounds;
+}
+
+void each_period(const ReportInput& in, PeriodUnit unit, std::int32_t from, std::int32_t to,
+                 const std::function<void(const PeriodFigures&)>& take) {
   if (in.periods == nullptr || unit == PeriodUnit::None) return;
   const PeriodBook& book = *in.periods;
+  PeriodFigures figures;
   std::int32_t start = 0;
   DayFigures sum;
   auto close = [&] {
     if (start == 0) return;
-    if (const std::optional<PeriodFigures> p = figures_of_period(start, sum, in.table)) take(*p);
+    if (figures_of_period(start, sum, in.table, figures)) take(figures);
     sum = DayFigures{};
   };
-  for (std::size_t at = 0; at < book.end(); ++at) {
+  const auto last = std::min(static_cast<std::size_t>(std::max(to, 0)), book.end());
+  for (auto at = static_cast<std::size_t>(std::max(from, 0)); at < last; ++at) {
     const DayFigures* day = book.find(at);
     if (day == nullptr) continue;
     const auto number = static_cast<std::int32_t>(at);
-    const std::int32_t period = unit == PeriodUnit::Day ? number : month_start(number);
+    // A day's sum is the day: each of its figures added to zero.
+    if (unit == PeriodUnit::Day) {
+      if (figures_of_period(number, *day, in.table, figures)) take(figures);
+      continue;
+    }
+    const std::int32_t period = month_start(number);
     if (period != start) {
       close();
       start = period;

@@ -22,6 +22,7 @@ double share(double part, double grand_total, double scale);
 // hub's grand total of bytes.
 struct ReportFigures {
   std::string_view name;  // the node's name; empty for the hub
+  int slot = -1;  // the node's slot in the table; -1 for the hub
   std::uint64_t times_on = 0;  // the hub: its sessions
   std::int32_t connect_seconds = 0;  // signed sum of session durations
   double bytes_received = 0.0;
@@ -74,6 +75,22 @@ struct PeriodFigures {
 // handed to `take` as it is made.
 void each_period(const ReportInput& input, PeriodUnit unit,
                  const std::function<void(const PeriodFigures&)>& take);
+// The same for the periods that start from day number `from` and before
+// `to`, two bounds of period_parts().
+void each_period(const ReportInput& input, PeriodUnit unit, std::int32_t from, std::int32_t to,
+                 const std::function<void(const PeriodFigures&)>& take);
+// The days of a part of the periods, made apart: parts of 4 days, with 4
+// held per thread (text_parts.cpp), printed the json periods of the
+// benchmark's log, a hundred kilobytes a part, in 10 to 12 ms; parts of 2
+// to 16, with 2 to 8 held, in 9.5 to 25 (bench/README.md, "Traffic over
+// time").
+inline constexpr std::int32_t k_days_per_part = 4;
+// The bounds that cut the periods of `unit` into parts of about
+// `days_per_part` days, for making them apart: day numbers in order, the
+// first 0, the last past every day, each other the start of a period.
+// The periods of the parts one after the other are every period, in order.
+std::vector<std::int32_t> period_parts(const ReportInput& input, PeriodUnit unit,
+                                       std::int32_t days_per_part = k_days_per_part);
 // The same, all at once.
 std::vector<PeriodFigures> period_figures(const ReportInput& input, PeriodUnit unit);
 

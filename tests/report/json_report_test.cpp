@@ -121,5 +121,49 @@ TEST(JsonReport, NumbersReadBackAsTheSameDouble) {
   for (const Case& c : cases) EXPECT_EQ(json_number(c.value), c.json) << c.value;
 }
 
+// The periods, made in parts by several threads, print the same bytes at
+// every thread count: each item once, in order, the first without a comma
+// before it, though the days begin after a gap longer than a part.
+TEST(JsonReport, PeriodsTheSameAtEveryThreadCount) {
+  SmallRun run;
+  PeriodBook book;
+  for (int n = 0; n < 3; ++n) run.add("N" + std::to_string(n));
+  const std::int32_t first = day_number(92, 3, 1);
+  constexpr int k_days = 150;
+  for (int offset = 0; offset < k_days; ++offset) {
+    DayFigures& day = book.day(first + offset);
+    day.node(offset % 3).times_on = 1;
+    day.node(offset % 3).bytes_sent = offset;
+    day.hub.bytes_sent = offset;
+  }
+  ReportInput in = run.input();
+  in.periods = &book;
+  for (const PeriodUnit unit : {PeriodUnit::Day, PeriodUnit::Month}) {
+    in.period_unit = unit;
+    in.threads = 1;
+    StringSink one;
+    print_json_report(one, in);
+    const std::string& text = one.text();
+    EXPECT_NE(
+        text.find("\"unit\": \"" + std::string(unit == PeriodUnit::Day ? "day" : "month") +
+                  "\", \"items\": [\n    {\"start\": \"1992-03-01\", \"hub\": {\"sessions\": 0, "
+                  "\"connect_seconds\": 0, \"bytes_received\": 0, "),
+        std::string::npos);
+    std::size_t items = 0;
+    for (std::size_t at = text.find("{\"start\""); at != std::string::npos;
+         at = text.find("{\"start\"", at + 1)) {
+      ++items;
+    }
+    EXPECT_EQ(items, unit == PeriodUnit::Day ? k_days : 5u);
+    EXPECT_TRUE(text.ends_with("}]}\n  ]}\n}\n"));
+    for (const std::size_t threads : {2, 3, 16}) {
+      in.threads = threads;
+      StringSink many;
+      print_json_report(many, in);
+      EXPECT_EQ(many.text(), text) << threads << " threads";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

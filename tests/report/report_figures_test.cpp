@@ -96,5 +96,44 @@ TEST(ReportFigures, DatesWithTheFullYear) {
   EXPECT_EQ(bound_date_text(0), "");
 }
 
+// The periods made part by part are every period once, in order, whatever
+// the parts' size: a month is never cut in two, gaps and a year's end
+// included.
+TEST(PeriodParts, EveryPeriodOnceInTheirOrder) {
+  SmallRun run;
+  PeriodBook book;
+  const std::int32_t first = day_number(92, 11, 20);
+  for (int n = 0; n < 3; ++n) run.add("N" + std::to_string(n));
+  for (std::int32_t offset = 0; offset < 120; ++offset) {
+    if (offset >= 30 && offset < 70) continue;  // some forty days without a line
+    DayFigures& day = book.day(first + offset);
+    day.node(offset % 3).bytes_received = 1000.0 + offset;
+    day.hub.bytes_received = 1000.0 + offset;
+  }
+  ReportInput in = run.input();
+  in.periods = &book;
+  auto describe = [](const PeriodFigures& p) {
+    return iso_date_of_day(p.start_day) + " " + std::to_string(p.hub.bytes_received) + "\n";
+  };
+  for (const PeriodUnit unit : {PeriodUnit::Day, PeriodUnit::Month}) {
+    std::string whole;
+    each_period(in, unit, [&](const PeriodFigures& p) { whole += describe(p); });
+    for (const std::int32_t days : {1, 4, 17, 31, 400}) {
+      const std::vector<std::int32_t> bounds = period_parts(in, unit, days);
+      std::string in_parts;
+      for (std::size_t part = 0; part + 1 < bounds.size(); ++part) {
+        each_period(in, unit, bounds[part], bounds[part + 1],
+                    [&](const PeriodFigures& p) { in_parts += describe(p); });
+      }
+      EXPECT_EQ(in_parts, whole) << (unit == PeriodUnit::Day ? "days" : "months") << ", " << days;
+      if (days < 31) {
+        EXPECT_GT(bounds.size(), 3u) << days;
+      }
+    }
+  }
+  in.periods = nullptr;
+  EXPECT_EQ(period_parts(in, PeriodUnit::Day, 4), std::vector<std::int32_t>{0});
+}
+
 }  // namespace
 }  // namespace tavrin
