@@ -131,10 +131,12 @@ class RunSeries : public LogSeries {
     if (run_.watcher != nullptr) shown_ = std::move(ahead);
   }
 
+  // The log stays open: an error in its accounting may come while the
+  // thread that scans it is still reading it. It is closed with the others
+  // once every thread has stopped.
   [[noreturn]] void fail(std::size_t index, std::exception_ptr failure) override {
     account_.reset();
     stop_showing();
-    ahead_[index].reset();
     raise_file_error(run_.platform, k_log_file, *logs_[index]->text, failure);
   }
 

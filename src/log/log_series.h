@@ -55,7 +55,8 @@ class LogSeries {
   virtual void end(std::size_t index) = 0;
 
   // `failure` ended log `index`, which open_ahead() gave, in its reading or
-  // in its accounting: throws the run's error for it.
+  // in its accounting: throws the run's error for it. The thread that scans
+  // the log may still be reading it.
   [[noreturn]] virtual void fail(std::size_t index, std::exception_ptr failure) = 0;
 };
 

@@ -293,6 +293,25 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
   }
 }
 
+// An error early in a log of many batches comes while the thread that
+// scans it is still reading it: the run ends with that error, the log being
+// read to no purpose but safely (the sanitizers' leg tells).
+TEST(RunLogs, AnErrorEarlyInALogStillBeingRead) {
+  MemoryLogs one;
+  one.ahead = false;
+  std::vector<std::string> arguments = add_days(one, 30);
+  std::string& long_log = one.contents[day_name(20)];
+  long_log = date(20) + "  00:01 Session Complete\n";
+  while (long_log.size() < 1000000) long_log += day_log(19, 30);
+  const Outcome expected = run_on(one, arguments, 1);
+  ASSERT_EQ(expected.status, 3) << expected;
+  for (int round = 0; round < 20; ++round) {
+    MemoryLogs files;
+    files.contents = one.contents;
+    ASSERT_EQ(run_on(files, arguments, 8), expected) << "round " << round;
+  }
+}
+
 // Memory that runs out for any one allocation of the run's thread ends the
 // run with "out of memory" (status 7) or leaves the report as it is: where
 // a series cannot be made, the logs are read one after another, and where
