@@ -52,6 +52,9 @@ void PieceReader::restart() {
   end_ = 0;
   at_end_ = false;
   met_end_mark_ = false;
+  // A new text: one log of CR LF lines among many of LF lines sends only
+  // itself the longer way.
+  met_cr_ = false;
   // The first window looks at these words before anything is read.
   clear_from(newline_bits_, 0, 0);
   clear_from(mark_bits_, 0, 0);

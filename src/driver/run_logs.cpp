@@ -74,9 +74,10 @@ class RunSeries : public LogSeries {
     const Argument& argument = *logs_[index];
     if (argument.role != ArgumentRole::Log) return nullptr;
     try {
+      std::unique_ptr<ByteSource> file = run_.platform.files.open_ahead(*argument.text);
+      if (file == nullptr) return nullptr;
       std::unique_ptr<Ahead> ahead = std::make_unique<Ahead>();
-      ahead->file = run_.platform.files.open_ahead(*argument.text);
-      if (ahead->file == nullptr) return nullptr;
+      ahead->file = std::move(file);
       ahead->first.emplace(*ahead->file);
       ByteSource* read = &*ahead->first;
       if (run_.watcher != nullptr) read = &ahead->counted.emplace(*ahead->first);

@@ -62,7 +62,8 @@ class SeriesReading {
       : series_(series),
         threads_from_(reading.threads_from),
         in_turn_(series.count(), 0),
-        queue_(0, queue_room(threads).window, queue_room(threads).batch_limit,
+        room_(queue_room(threads)),
+        queue_(0, room_.window, room_.batch_limit,
                [this](EventBatch& batch) { return take(batch); }) {
     queue_.set_task_count(series.count());
   }
@@ -144,6 +145,7 @@ class SeriesReading {
   std::size_t due_ = 0;  // the log whose batches are taken
   SessionAccounting* accounting_ = nullptr;  // of log `due_`, once begun
   bool raised_ = false;  // the error that ended the work is the run's own
+  const QueueRoom room_;
   EventQueue queue_;
 };
 

@@ -28,8 +28,14 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
 std::unique_ptr<ByteSource> DiskFiles::open_ahead(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  // Without waiting, should it have become a pipe since; then read as any
+  // file is, waiting where the file system makes a read wait.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
+  if (::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
   std::string reason;
   std::unique_ptr<ByteSource> file = posix_file_source(fd, false, reason);
   if (file == nullptr || file->positional() == nullptr) return nullptr;

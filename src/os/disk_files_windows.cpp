@@ -41,14 +41,36 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& path, std::string
   return windows_file_source(handle, false);
 }
 
-// Only a file on disk. A name in the device space (a named pipe, \\.\pipe\x)
-// is left to its turn: opened ahead and closed again, a pipe would leave
-// its writer with nothing to write to.
+namespace {
+
+// Whether `path` may name something other than a file on disk, which
+// opening would reach: a name in the device space or on another machine
+// (\\.\pipe\x, \\?\pipe\x, \\host\pipe\x, all read in their turn, if
+// file shares with them), or a device's reserved name (CON, NUL, COM1 ...),
+// with or without an extension.
+bool may_be_device(const std::string& path) {
+  const auto slash = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() >= 2 && slash(path[0]) && slash(path[1])) return true;
+  std::size_t from = path.size();
+  while (from > 0 && !slash(path[from - 1]) && path[from - 1] != ':') --from;
+  std::string stem = path.substr(from, path.find('.', from) - from);
+  while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+      stem == "CONOUT$") {
+    return true;
+  }
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '0' && stem[3] <= '9';
+}
+
+}  // namespace
+
+// Only a file on disk: opened ahead and closed again, a pipe would leave
+// its writer with nothing to write to, and a device would be opened out
+// of its turn.
 std::unique_ptr<ByteSource> DiskFiles::open_ahead(const std::string& path) {
-  const bool device = path.size() >= 4 && (path[0] == '\\' || path[0] == '/') &&
-                      (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
-                      (path[3] == '\\' || path[3] == '/');
-  if (device) return nullptr;
+  if (may_be_device(path)) return nullptr;
   std::string reason;
   std::unique_ptr<ByteSource> file = open(path, reason);
   if (file == nullptr || file->positional() == nullptr) return nullptr;
