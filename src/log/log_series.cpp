@@ -61,6 +61,7 @@ class SeriesReading {
   SeriesReading(LogSeries& series, const LogReading& reading, std::size_t threads)
       : series_(series),
         threads_from_(reading.threads_from),
+        threads_(threads),
         in_turn_(series.count(), 0),
         room_(queue_room(threads)),
         queue_(0, room_.window, room_.batch_limit,
@@ -69,15 +70,19 @@ class SeriesReading {
   }
 
   // This thread's part, with `own`: the next log not yet taken, until there
-  // is none left or the work has ended.
-  void scan(LogScanner& own) {
+  // is none left or the work has ended; or, for the thread that will take
+  // the batches (`taker`), until the logs are seen to be small.
+  void scan(LogScanner& own, bool taker = false) {
     try {
       for (;;) {
+        if (taker && logs_small()) return queue_.take_in_finish();
         const std::size_t log = next_.fetch_add(1, std::memory_order_relaxed);
         if (log >= in_turn_.size()) return;
         ByteSource* file = series_.open_ahead(log);
         const PositionalSource* positional = file != nullptr ? file->positional() : nullptr;
         if (positional != nullptr && positional->size() < threads_from_) {
+          scanned_.fetch_add(1, std::memory_order_relaxed);
+          scanned_bytes_.fetch_add(positional->size(), std::memory_order_relaxed);
           own.source.point_at(*file, series_, log);
           if (!own.scanner.scan(queue_, log)) return;
           continue;
@@ -90,6 +95,15 @@ class SeriesReading {
     } catch (...) {
       queue_.abandon(std::current_exception());
     }
+  }
+
+  // Whether the logs scanned so far, one for each thread at least, are so
+  // small that the accounting, one log at a time, is what the threads
+  // wait for: then the taking goes to one thread, which scans no more.
+  bool logs_small() const {
+    const std::size_t logs = scanned_.load(std::memory_order_relaxed);
+    return threads_ >= k_taker_from && logs >= threads_ &&
+           scanned_bytes_.load(std::memory_order_relaxed) < k_small_log * logs;
   }
 
   // Waits until every log is read or the run has met its error, and throws
@@ -135,8 +149,18 @@ class SeriesReading {
     return true;
   }
 
+  // Logs of less than this on average keep one thread taking, from this
+  // many threads on (bench/README.md, "Many files"): a log of 50 KB is
+  // scanned in about 25 us and taken in 1 to 3; one of 3 MB wants every
+  // thread to scan it.
+  static constexpr std::uint64_t k_small_log = 256 * 1024;
+  static constexpr std::size_t k_taker_from = 8;
+
   LogSeries& series_;
   const std::uint64_t threads_from_;
+  const std::size_t threads_;
+  std::atomic<std::size_t> scanned_{0};  // logs taken to be scanned, and their bytes
+  std::atomic<std::uint64_t> scanned_bytes_{0};
   // Set by the thread that opens the log, read in its turn: the queue
   // orders the two.
   std::vector<char> in_turn_;
@@ -194,7 +218,7 @@ bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& 
     // Fewer threads than asked for: the logs are shared among those there are.
   } catch (const std::bad_alloc&) {
   }
-  work->scan(*own);
+  work->scan(*own, !helpers.empty());
   work->finish();
   return true;
 }

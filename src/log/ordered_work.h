@@ -97,7 +97,7 @@ class OrderedBatches {
     s.batches.push_back(full);
     s.finished = last;
     changed();
-    if (task == due_) take_due(lock);
+    if (task == due_) due_handed_in(lock);
     if (last) return nullptr;
     return empty_batch(lock, task);
   }
@@ -111,7 +111,7 @@ class OrderedBatches {
     s.failure = failure;
     s.finished = true;
     changed();
-    if (task == due_) take_due(lock);
+    if (task == due_) due_handed_in(lock);
   }
 
   // There are `count` tasks in all, from the first on.
@@ -120,6 +120,7 @@ class OrderedBatches {
     if (count < task_count_) task_count_ = count;
     changed();
     if (complete()) done_cv_.notify_all();
+    if (taker_waits_) taker_cv_.notify_one();
   }
 
   // Ends the work with `failure`, which came from outside any task.
@@ -134,10 +135,30 @@ class OrderedBatches {
     end(nullptr);
   }
 
+  // From now on the batches are taken only by the thread that calls
+  // finish(), which then takes them all as they come, and no longer by the
+  // threads that hand them in: the state the taking works on stays in that
+  // one thread's cache. For many small tasks, whose batches are taken in a
+  // moment each, the taking was what every thread waited for, and each
+  // thread that took a turn at it found that state in another's cache
+  // (bench/README.md, "Many files").
+  void take_in_finish() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    one_taker_ = true;
+  }
+
   // Waits until every task has been taken or the work has ended, and no
-  // batch is being taken; throws what ended the work, if anything did.
+  // batch is being taken, taking the batches itself after
+  // take_in_finish(); throws what ended the work, if anything did.
   void finish() {
     std::unique_lock<std::mutex> lock(mutex_);
+    while (one_taker_ && !ended_ && !complete()) {
+      take_due(lock);
+      if (ended_ || complete() || look_for_due(lock)) continue;
+      taker_waits_ = true;
+      taker_cv_.wait(lock);
+      taker_waits_ = false;
+    }
     done_cv_.wait(lock, [&] { return !taking_ && (ended_ || complete()); });
     if (failure_) std::rethrow_exception(failure_);
   }
@@ -174,6 +195,26 @@ class OrderedBatches {
   Slot& slot(std::size_t task) { return slots_[task % slots_.size()]; }
 
   bool complete() const { return due_ >= task_count_; }
+
+  // The task due has handed something in: it is taken now, by this
+  // thread, or by the one thread that takes.
+  void due_handed_in(std::unique_lock<std::mutex>& lock) {
+    if (!one_taker_) return take_due(lock);
+    if (taker_waits_) taker_cv_.notify_one();
+  }
+
+  // Before the one thread that takes sleeps, it looks for a while whether
+  // anything changes. True when something has; the lock is held again
+  // either way.
+  bool look_for_due(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t seen = changes_.load(std::memory_order_relaxed);
+    lock.unlock();
+    for (int i = 0; i < k_start_looks && changes_.load(std::memory_order_relaxed) == seen; ++i) {
+      std::this_thread::yield();
+    }
+    lock.lock();
+    return changes_.load(std::memory_order_relaxed) != seen;
+  }
 
   // Takes what is there in order, from the task due on, unless another
   // thread is at it; that one then takes what was just handed in.
@@ -222,6 +263,8 @@ class OrderedBatches {
     }
     taking_ = false;
     if (ended_ || complete()) done_cv_.notify_all();
+    // The one thread that takes may have found another still at it.
+    if (taker_waits_) taker_cv_.notify_one();
   }
 
   Batch* empty_batch(std::unique_lock<std::mutex>& lock, std::size_t task) {
@@ -290,6 +333,7 @@ class OrderedBatches {
     if (failure && !failure_) failure_ = failure;
     ended_ = true;
     ended_seen_.store(true, std::memory_order_relaxed);
+    if (taker_waits_) taker_cv_.notify_one();
     changed();
     for (Slot& s : slots_) s.cv.notify_all();
     if (!taking_) done_cv_.notify_all();
@@ -357,6 +401,9 @@ class OrderedBatches {
   std::mutex mutex_;
   std::atomic<std::uint64_t> changes_{0};
   std::condition_variable done_cv_;
+  bool one_taker_ = false;  // only finish() takes (take_in_finish())
+  bool taker_waits_ = false;  // and it sleeps until the task due hands something in
+  std::condition_variable taker_cv_;
   std::vector<Slot> slots_;  // task t uses slot t % size, from its start to its last batch taken
   std::size_t batch_limit_;
   std::size_t

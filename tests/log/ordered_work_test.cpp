@@ -26,52 +26,60 @@ using Seen = std::vector<std::pair<std::size_t, int>>;
 
 // Threads take tasks 0 .. count-1 in order and hand in a few batches for
 // each, at their own pace; the batches must be taken task by task, each
-// task's in the order handed in, one at a time.
+// task's in the order handed in, one at a time: by the threads that hand
+// them in, or, after take_in_finish(), by the thread that finishes alone.
 TEST(OrderedBatches, BatchesAreTakenInOrder) {
   constexpr std::size_t k_tasks = 300;
   auto batches_of = [](std::size_t task) { return 1 + static_cast<int>((task * 7) % 5); };
-  for (std::size_t producers : {1, 2, 5}) {
-    Batch::made = 0;
-    const std::size_t limit = 6;
-    Seen seen;
-    std::atomic<int> taking{0};
-    OrderedBatches<Batch> work(0, 4, limit, [&](Batch& batch) {
-      EXPECT_EQ(taking++, 0) << "two takes at once";
-      seen.emplace_back(batch.task, batch.sequence);
-      --taking;
-      return true;
-    });
-    work.set_task_count(k_tasks);
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (std::size_t p = 0; p < producers; ++p) {
-      threads.emplace_back([&, p] {
-        std::mt19937 random(static_cast<unsigned>(p));
-        for (std::size_t task = next++; task < k_tasks; task = next++) {
-          Batch* batch = work.start(task);
-          for (int s = 0; s < batches_of(task); ++s) {
-            ASSERT_NE(batch, nullptr);
-            batch->task = task;
-            batch->sequence = s;
-            if (random() % 4 == 0) std::this_thread::yield();
-            batch = work.hand_in(task, batch, s + 1 == batches_of(task));
-          }
-          EXPECT_EQ(batch, nullptr);
+  const std::thread::id finishing = std::this_thread::get_id();
+  for (const bool one_taker : {false, true})
+    for (std::size_t producers : {1, 2, 5}) {
+      SCOPED_TRACE(one_taker ? "taken in finish()" : "taken as handed in");
+      Batch::made = 0;
+      const std::size_t limit = 6;
+      Seen seen;
+      std::atomic<int> taking{0};
+      OrderedBatches<Batch> work(0, 4, limit, [&](Batch& batch) {
+        EXPECT_EQ(taking++, 0) << "two takes at once";
+        if (one_taker) {
+          EXPECT_EQ(std::this_thread::get_id(), finishing);
         }
+        seen.emplace_back(batch.task, batch.sequence);
+        --taking;
+        return true;
       });
-    }
-    work.finish();
-    for (std::thread& t : threads) t.join();
+      work.set_task_count(k_tasks);
+      if (one_taker) work.take_in_finish();
+      std::atomic<std::size_t> next{0};
+      std::vector<std::thread> threads;
+      for (std::size_t p = 0; p < producers; ++p) {
+        threads.emplace_back([&, p] {
+          std::mt19937 random(static_cast<unsigned>(p));
+          for (std::size_t task = next++; task < k_tasks; task = next++) {
+            Batch* batch = work.start(task);
+            for (int s = 0; s < batches_of(task); ++s) {
+              ASSERT_NE(batch, nullptr);
+              batch->task = task;
+              batch->sequence = s;
+              if (random() % 4 == 0) std::this_thread::yield();
+              batch = work.hand_in(task, batch, s + 1 == batches_of(task));
+            }
+            EXPECT_EQ(batch, nullptr);
+          }
+        });
+      }
+      work.finish();
+      for (std::thread& t : threads) t.join();
 
-    Seen expected;
-    for (std::size_t task = 0; task < k_tasks; ++task) {
-      for (int s = 0; s < batches_of(task); ++s) expected.emplace_back(task, s);
+      Seen expected;
+      for (std::size_t task = 0; task < k_tasks; ++task) {
+        for (int s = 0; s < batches_of(task); ++s) expected.emplace_back(task, s);
+      }
+      EXPECT_EQ(seen, expected) << producers << " producers";
+      // The tasks share the limit; the one due fills one more while another
+      // waits to be taken, and one is being taken.
+      EXPECT_LE(Batch::made.load(), static_cast<int>(limit) + 3) << producers << " producers";
     }
-    EXPECT_EQ(seen, expected) << producers << " producers";
-    // The tasks share the limit; the one due fills one more while another
-    // waits to be taken, and one is being taken.
-    EXPECT_LE(Batch::made.load(), static_cast<int>(limit) + 3) << producers << " producers";
-  }
 }
 
 // A batch of which only `budget` can be made: the next one finds memory
