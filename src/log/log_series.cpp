@@ -97,13 +97,19 @@ class SeriesReading {
     }
   }
 
+  // A helper thread has its scanner, and scans until no log is left or
+  // the work has ended.
+  void helper_scans() { helpers_scanning_.fetch_add(1, std::memory_order_relaxed); }
+
   // Whether the logs scanned so far, one for each thread at least, are so
   // small that the accounting, one log at a time, is what the threads
-  // wait for: then the taking goes to one thread, which scans no more.
+  // wait for: then the taking goes to one thread, which scans no more,
+  // provided that a helper thread scans on.
   bool logs_small() const {
     const std::size_t logs = scanned_.load(std::memory_order_relaxed);
     return threads_ >= k_taker_from && logs >= threads_ &&
-           scanned_bytes_.load(std::memory_order_relaxed) < k_small_log * logs;
+           scanned_bytes_.load(std::memory_order_relaxed) < k_small_log * logs &&
+           helpers_scanning_.load(std::memory_order_relaxed) > 0;
   }
 
   // Waits until every log is read or the run has met its error, and throws
@@ -161,6 +167,7 @@ class SeriesReading {
   const std::size_t threads_;
   std::atomic<std::size_t> scanned_{0};  // logs taken to be scanned, and their bytes
   std::atomic<std::uint64_t> scanned_bytes_{0};
+  std::atomic<std::size_t> helpers_scanning_{0};
   // Set by the thread that opens the log, read in its turn: the queue
   // orders the two.
   std::vector<char> in_turn_;
@@ -211,6 +218,7 @@ bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& 
         } catch (const std::bad_alloc&) {
           return;
         }
+        work->helper_scans();
         work->scan(*mine);
       });
     }
