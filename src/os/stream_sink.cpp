@@ -25,6 +25,15 @@ void StreamSink::write(std::string_view text) {
   if (buffer_.size() >= k_buffer_limit) drain();
 }
 
+void StreamSink::send(std::string_view text) {
+  if (!failed_ && !write_all(stream_, text, failure_)) failed_ = true;
+}
+
+void write_at_once(StandardStream stream, std::string_view text) {
+  int failure = 0;
+  write_all(stream, text, failure);
+}
+
 void StreamSink::drain() {
   if (!buffer_.empty()) send(buffer_);
   buffer_.clear();

@@ -49,6 +49,11 @@ class StreamSink : public Sink {
 // it goes unsaid.
 void write_at_once(StandardStream stream, std::string_view text);
 
+// Writes all of `text` to the stream; false when it could not, with the
+// system's error number in `failure` where the system gave one. One form
+// per system (stream_sink_posix.cpp, stream_sink_windows.cpp).
+bool write_all(StandardStream stream, std::string_view text, int& failure);
+
 // Whether the stream is a terminal (a Windows console), not a file or a pipe.
 bool is_terminal(StandardStream stream);
 bool standard_input_is_terminal();

@@ -32,8 +32,6 @@ void StreamSink::write_rule(std::string_view rule) {
 
 std::string StreamSink::failure() const { return failure_ != 0 ? std::strerror(failure_) : ""; }
 
-namespace {
-
 // Writes all of `text` to the stream's descriptor; false when it could not,
 // with the system's error number in `failure` where the system gave one.
 bool write_all(StandardStream stream, std::string_view text, int& failure) {
@@ -49,17 +47,6 @@ bool write_all(StandardStream stream, std::string_view text, int& failure) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-}  // namespace
-
-void StreamSink::send(std::string_view text) {
-  if (!failed_ && !write_all(stream_, text, failure_)) failed_ = true;
-}
-
-void write_at_once(StandardStream stream, std::string_view text) {
-  int failure = 0;
-  write_all(stream, text, failure);
 }
 
 }  // namespace tavrin

@@ -66,8 +66,6 @@ std::string StreamSink::failure() const {
   return failure_ != 0 ? message_of(static_cast<DWORD>(failure_)) : "";
 }
 
-namespace {
-
 // Writes all of `text` to the stream's handle; false when it could not,
 // with the system's error number in `failure` where the system gave one.
 // A program started without the stream (from a window) has no handle.
@@ -86,17 +84,6 @@ bool write_all(StandardStream stream, std::string_view text, int& failure) {
     done += written;
   }
   return true;
-}
-
-}  // namespace
-
-void StreamSink::send(std::string_view text) {
-  if (!failed_ && !write_all(stream_, text, failure_)) failed_ = true;
-}
-
-void write_at_once(StandardStream stream, std::string_view text) {
-  int failure = 0;
-  write_all(stream, text, failure);
 }
 
 }  // namespace tavrin
