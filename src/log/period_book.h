@@ -24,6 +24,7 @@
 #include "calendar/timestamp.h"
 #include "line_kinds/line_classifier.h"
 #include "log/event.h"
+#include "log/exact_sums.h"
 
 namespace tavrin {
 
@@ -83,8 +84,21 @@ class PeriodBook {
   // One past the last day number that holds figures.
   std::size_t end() const { return days_.size(); }
 
+  // Whether every byte figure of every day is a whole number, so that a
+  // whole sum added to it at once gives what adding its parts one by one
+  // gives. A node's sum can be whole where its days are not (half a byte
+  // on each of two days), so the days keep their own note.
+  bool whole() const { return whole_; }
+  // An amount added to a day one by one: from one that is not a whole
+  // number below 2^52 on, the days are not known to be whole.
+  void note_amount(double amount) {
+    std::uint64_t ignored;
+    if (!whole_amount(amount, ignored)) whole_ = false;
+  }
+
  private:
   std::vector<std::unique_ptr<DayFigures>> days_;
+  bool whole_ = true;
 };
 
 // The day of an event's own line: a packet line's as the scanner read it

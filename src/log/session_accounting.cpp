@@ -97,6 +97,7 @@ inline void SessionAccounting::day_packet_received(const Event& event) {
   DayFigures& day = period(event_day_);
   PeriodNode& share = day.node(found_slot_);
   ++share.times_on;
+  periods_->note_amount(event.amount);
   share.bytes_received += event.amount;
   day.hub.bytes_received += event.amount;
 }
@@ -104,6 +105,7 @@ inline void SessionAccounting::day_packet_received(const Event& event) {
 inline void SessionAccounting::day_packet_charged(bool sent, const Event& event) {
   DayFigures& day = period(event_day_);
   PeriodNode& share = day.node(state_.current_node);
+  periods_->note_amount(event.amount);
   (sent ? share.bytes_sent : share.bytes_created) += event.amount;
   (sent ? day.hub.bytes_sent : day.hub.bytes_created) += event.amount;
 }

@@ -80,11 +80,12 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   // The summary was played from the cursor between sessions.
   if (!(static_cast<const SessionCursor&>(state_) == SessionCursor{})) return false;
   // Its sums, added at once, must give what adding their parts one by one
-  // gives: so every sum added so far must have been exact, and the totals
-  // must stay within 2^53, which bounds every node's sums too. (The events
-  // before the summary's first, just taken one by one, are whole where the
-  // batch's amounts all are.)
-  if (!summary.all_whole || !sums_whole() ||
+  // gives: so every sum added so far must have been exact, the days' as
+  // well as the nodes', and the totals must stay within 2^53, which bounds
+  // every node's sums and days too. (The events before the summary's
+  // first, just taken one by one, are whole where the batch's amounts all
+  // are.)
+  if (!summary.all_whole || !sums_whole() || (periods_ != nullptr && !periods_->whole()) ||
       !adds_exactly(totals_.bytes_received, summary.received) ||
       !adds_exactly(totals_.bytes_created, summary.created) ||
       !adds_exactly(totals_.bytes_sent, summary.sent)) {

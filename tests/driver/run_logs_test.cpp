@@ -266,6 +266,29 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
        0, "same"},
       {"the 201st node in a late log", [](MemoryLogs& files) { return add_days(files, 90, 250); },
        2, "201"},
+      // One by one, half a byte of N0 on each of two days: N0's sum is
+      // whole, its second day's is not. The next log's sums of N0 for that
+      // day must still come to what adding them one by one gives.
+      {"a day's sum that is not whole, before sums of that day",
+       [](MemoryLogs& files) {
+         auto received = [](int day, const std::string& time, int n, const std::string& amount) {
+           std::string line = date(day) + "  " + time;
+           line.resize(27, ' ');
+           return line + node(n) + " Packet Received from : " + amount + " bytes\n";
+         };
+         std::string& halves = files.contents["halves.log"];
+         for (const int day : {5, 6}) {
+           halves += date(day) + "  10:00 Session Started\n" + received(day, "10:01", 0, "0.5") +
+                     date(day) + "  10:02 Session Complete\n";
+         }
+         std::string& whole = files.contents["whole.log"];
+         for (int s = 0; s < 40; ++s) {
+           whole += date(6) + "  11:00 Session Started\n" + received(6, "11:01", s % 5, "100") +
+                    date(6) + "  11:02 Session Complete\n";
+         }
+         return std::vector<std::string>{"--format=json", "--by=day", "halves.log", "whole.log"};
+       },
+       0, ""},
       {"a big log among small ones",
        [](MemoryLogs& files) {
          std::vector<std::string> names = add_days(files, 30);
