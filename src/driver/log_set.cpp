@@ -13,23 +13,24 @@ namespace tavrin {
 
 // What the run notes about a log once it is read: nothing counted in it,
 // or the log read before.
-void after_log(RunState& state, const std::string& path, const LogFacts& file) {
+void after_log(RunState& state, const LogFacts& file) {
   Diagnostics& diagnostics = state.diagnostics;
   const SessionState& sessions = state.sessions;
+  const std::size_t log = sessions.log_paths.size() - 1;
   // A log that held nothing, a second reading of standard input among them,
   // adds nothing to the report, twice or not.
   if (sessions.events_in_log == 0) return note_log_without_events(diagnostics, file.start);
   if (!sessions.first_session_line.empty()) state.logs.held_sessions = true;
   if (const std::optional<FileIdentity>& identity = file.identity) {
-    const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, path);
-    if (!added) return note_same_file_twice(diagnostics, at->second);
+    const auto [at, added] = state.logs.files.try_emplace({identity->device, identity->file}, log);
+    if (!added) return note_same_file_twice(diagnostics, sessions.log_paths[at->second]);
   }
   if (!sessions.first_session_line.empty()) {
     const auto [at, added] = state.logs.first_lines.try_emplace(
-        sessions.first_session_line, LogsSeen::FirstLine{path, sessions.first_session_line_number});
+        sessions.first_session_line, LogsSeen::FirstLine{log, sessions.first_session_line_number});
     if (!added) {
       return note_same_first_session_line(diagnostics, sessions.first_session_line_number,
-                                          at->second.path, at->second.line);
+                                          sessions.log_paths[at->second.log], at->second.line);
     }
   }
   // A log read again starts before its first reading ended: that is said

@@ -43,7 +43,7 @@ auto whole_log(LogRun& run, const std::string& name, Progress* shown_on) {
       read_log(counted, state.config, state.table, state.totals, state.sessions, state.diagnostics,
                run.reading, run.periods, &state.listed);
     }
-    after_log(state, name, first.facts());
+    after_log(state, first.facts());
   };
 }
 
@@ -125,8 +125,7 @@ class RunSeries : public LogSeries {
     account_->end();
     account_.reset();
     std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
-    after_log(run_.state, *logs_[index]->text,
-              ahead->facts ? *ahead->facts : ahead->first->facts());
+    after_log(run_.state, ahead->facts ? *ahead->facts : ahead->first->facts());
     // A small log is read in a moment: the line shows it until the next
     // log is begun, rather than nothing most of the time.
     if (run_.watcher != nullptr) shown_ = std::move(ahead);
@@ -181,6 +180,7 @@ void read_logs(const CommandLine& line, Platform& platform, RunState& state, Pro
     }
   }
   state.sessions.logs_in_run = logs.size();
+  state.logs.expect(logs.size());
   // One log is read as well on its own.
   if (logs.size() > 1) {
     RunSeries series(run, logs);
