@@ -76,13 +76,11 @@ class RunSeries : public LogSeries {
     try {
       std::unique_ptr<ByteSource> file = run_.platform.files.open_ahead(*argument.text);
       if (file == nullptr) return nullptr;
-      std::unique_ptr<Ahead> ahead = std::make_unique<Ahead>();
-      ahead->file = std::move(file);
-      ahead->first.emplace(*ahead->file);
-      ByteSource* read = &*ahead->first;
-      if (run_.watcher != nullptr) read = &ahead->counted.emplace(*ahead->first);
-      ahead_[index] = std::move(ahead);
-      return read;
+      Ahead& ahead = ahead_[index].emplace();
+      ahead.file = std::move(file);
+      ahead.first.emplace(*ahead.file);
+      if (run_.watcher == nullptr) return &*ahead.first;
+      return &ahead.counted.emplace(*ahead.first);
     } catch (...) {
       // Without the memory for it here, the log is opened in its turn.
       return nullptr;
@@ -92,9 +90,9 @@ class RunSeries : public LogSeries {
   void read_in_turn(std::size_t index) override {
     stop_showing();
     const Argument& argument = *logs_[index];
-    std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
-    if (ahead == nullptr) return read_named_log(run_, argument);
-    read_opened(run_.platform, run_.state, *ahead->file, *argument.text, k_log_file,
+    if (!ahead_[index]) return read_named_log(run_, argument);
+    const Closed closed{ahead_[index]};
+    read_opened(run_.platform, run_.state, *ahead_[index]->file, *argument.text, k_log_file,
                 whole_log(run_, *argument.text, run_.watcher));
   }
 
@@ -114,7 +112,7 @@ class RunSeries : public LogSeries {
     state.sessions.log_paths.push_back(path);
     if (run_.watcher != nullptr) {
       run_.watcher->watch(path, *ahead_[index]->counted, {index + 1, logs_.size()});
-      shown_.reset();
+      forget_shown();
     }
     account_.emplace(state.config, state.table, state.totals, state.sessions, state.diagnostics,
                      run_.periods, &state.listed);
@@ -124,11 +122,15 @@ class RunSeries : public LogSeries {
   void end(std::size_t index) override {
     account_->end();
     account_.reset();
-    std::unique_ptr<Ahead> ahead = std::move(ahead_[index]);
+    std::optional<Ahead>& ahead = ahead_[index];
     after_log(run_.state, ahead->facts ? *ahead->facts : ahead->first->facts());
     // A small log is read in a moment: the line shows it until the next
     // log is begun, rather than nothing most of the time.
-    if (run_.watcher != nullptr) shown_ = std::move(ahead);
+    if (run_.watcher != nullptr) {
+      shown_ = index;
+    } else {
+      ahead.reset();
+    }
   }
 
   // The log stays open: an error in its accounting may come while the
@@ -141,7 +143,11 @@ class RunSeries : public LogSeries {
   }
 
  private:
-  // A log opened ahead of its turn, until its end.
+  // A log opened ahead of its turn, until its end. It is made in its place
+  // and never moves: its sources refer to one another. Made on the thread
+  // that opens the log and let go on the one that accounts it, each had
+  // been a block given back to another thread's heap (bench/README.md,
+  // "Many files").
   struct Ahead {
     std::unique_ptr<ByteSource> file;
     std::optional<FirstBytes> first;
@@ -149,16 +155,27 @@ class RunSeries : public LogSeries {
     std::optional<LogFacts> facts;  // once the file is closed
   };
 
+  // Closes a log opened ahead once it has been read in its turn.
+  struct Closed {
+    std::optional<Ahead>& ahead;
+    ~Closed() { ahead.reset(); }
+  };
+
   // The progress line no longer shows a log of the series.
   void stop_showing() {
     if (run_.watcher != nullptr) run_.watcher->unwatch();
+    forget_shown();
+  }
+  // The log the line showed is closed.
+  void forget_shown() {
+    if (shown_) ahead_[*shown_].reset();
     shown_.reset();
   }
 
   LogRun& run_;
   std::vector<const Argument*> logs_;
-  std::unique_ptr<Ahead> shown_;  // the log the progress line shows, once accounted
-  std::vector<std::unique_ptr<Ahead>> ahead_;
+  std::optional<std::size_t> shown_;  // the log the progress line shows, once accounted
+  std::vector<std::optional<Ahead>> ahead_;
   std::optional<LogAccount> account_;  // of the log being accounted
 };
 
