@@ -201,7 +201,10 @@ void read_logs(const CommandLine& line, Platform& platform, RunState& state, Pro
   // One log is read as well on its own.
   if (logs.size() > 1) {
     RunSeries series(run, logs);
-    if (read_series(series, run.reading, state.config, periods != nullptr)) return;
+    if (read_series(series, run.reading, state.config, periods != nullptr,
+                    &state.table.published())) {
+      return;
+    }
   }
   for (const Argument* argument : logs) read_named_log(run, *argument);
 }

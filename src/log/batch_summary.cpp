@@ -41,7 +41,8 @@ class BatchBook {
  public:
   static constexpr bool k_notes_warnings = false;
 
-  BatchBook(BatchSummary& summary, const RunConfig& config) : summary_(summary), config_(config) {
+  BatchBook(BatchSummary& summary, const RunConfig& config, const NameIndex* places)
+      : summary_(summary), config_(config), places_(places) {
     summary_.shares[0] = NodeShare{};  // the node before
     summary_.shares_used = 1;
   }
@@ -99,6 +100,9 @@ class BatchBook {
     NodeShare& share = summary_.shares[static_cast<std::size_t>(found_)];
     if (!share.counted) {
       share.counted = true;
+      share.place = places_ != nullptr
+                        ? static_cast<std::int16_t>(places_->find(share.name, share.length))
+                        : static_cast<std::int16_t>(NameIndex::k_not_met);
       summary_.counted_order[summary_.counted_used++] = static_cast<std::uint16_t>(found_);
     }
     summary_.current_share = static_cast<std::uint32_t>(found_);
@@ -140,6 +144,7 @@ class BatchBook {
 
   BatchSummary& summary_;
   const RunConfig& config_;
+  const NameIndex* places_;  // where the shares' places are found, if anywhere
   Names names_;
   int found_ = 0;  // the share packet_node() found
 };
@@ -170,9 +175,9 @@ bool take_day(const Event& event, BatchSummary& summary) {
 // its event, else `count`. `skipped_whole` says whether the amounts of the
 // events passed over in skips were whole.
 std::size_t play(const Event* events, std::size_t count, const RunConfig& config, bool dated,
-                 BatchSummary& summary, bool& skipped_whole) {
+                 const NameIndex* places, BatchSummary& summary, bool& skipped_whole) {
   const SessionRules rules(config);
-  BatchBook book(summary, config);
+  BatchBook book(summary, config, places);
   SessionCursor& cursor = summary.cursor;
   for (std::size_t i = summary.from; i < count; ++i) {
     const Event& event = events[i];
@@ -204,7 +209,7 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
 }  // namespace
 
 void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
-                     BatchSummary& summary) {
+                     BatchSummary& summary, const PublishedNames::View* names) {
   static_cast<SummaryFigures&>(summary) = SummaryFigures{};
   std::size_t from = 0;
   while (from < count &&
@@ -216,8 +221,10 @@ void summarize_batch(const Event* events, std::size_t count, const RunConfig& co
     return;
   }
   summary.from = static_cast<std::uint32_t>(from + 1);
+  const NameIndex* places = names != nullptr ? names->index() : nullptr;
+  if (places != nullptr) summary.places_version = names->version();
   bool skipped_whole = true;
-  const std::size_t stop = play(events, count, config, dated, summary, skipped_whole);
+  const std::size_t stop = play(events, count, config, dated, places, summary, skipped_whole);
   summary.usable = stop == count;
   // The amounts counted in the play are whole; those of its skips, of the
   // events before it, and of those after the step it stopped at, are

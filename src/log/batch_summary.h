@@ -25,6 +25,8 @@
 
 #include "config/run_config.h"
 #include "log/event.h"
+#include "log/name_index.h"
+#include "log/published_names.h"
 #include "log/session_rules.h"
 
 namespace tavrin {
@@ -36,6 +38,9 @@ struct NodeShare {
   std::uint8_t length = 0;
   bool filtered = false;  // the include and exclude lists leave it out
   bool counted = false;  // met outside a skip (and not filtered): a node of the table
+  // Where counted: its place in the index the summary was made with
+  // (SummaryFigures::places_version), as NameIndex::find() gives it.
+  std::int16_t place = NameIndex::k_not_met;
   std::uint32_t times_on = 0;
   std::uint32_t connect_seconds = 0;  // a sum modulo 2^32, as the accounting's
   std::uint64_t received = 0;  // whole numbers of bytes, each below 2^52
@@ -60,6 +65,9 @@ struct SummaryFigures {
   // below 2^52 (whether or not the summary is usable).
   bool all_whole = false;
   std::uint32_t from = 0;  // the first event summed: the one after the first Session Complete
+  // The version of the run's index of names that the shares' places were
+  // found in (PublishedNames), or k_none where they were not looked for.
+  std::uint64_t places_version = PublishedNames::k_none;
   std::uint32_t shares_used = 0;
   // The shares of counted nodes in the order their first counted line
   // comes, the order in which the accounting adds new nodes to the table.
@@ -131,7 +139,9 @@ static_assert(BatchSummary::k_shares == std::tuple_size_v<decltype(DayMark::sums
 // their day. Such a summary marks where the day changes, up to k_marks
 // times; from a packet line whose date was not read on, the events are
 // the accounting's, as it is the accounting that knows the day before.
+// With `names`, the place of each counted share is found in the index it
+// holds.
 void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
-                     BatchSummary& summary);
+                     BatchSummary& summary, const PublishedNames::View* names = nullptr);
 
 }  // namespace tavrin

@@ -78,11 +78,14 @@ constexpr std::int64_t k_max_offset = std::numeric_limits<std::uint32_t>::max();
 }  // namespace
 
 EventScanner::EventScanner(ByteSource& source, std::size_t block_size,
-                           const RunConfig* summarize_for, bool dated)
+                           const RunConfig* summarize_for, bool dated, const PublishedNames* names)
     : source_(source),
       pieces_(source_, block_size, &event_marks()),
       summarize_for_(summarize_for),
-      dated_(dated) {}
+      dated_(dated),
+      names_(summarize_for != nullptr ? names : nullptr) {
+  if (names_ != nullptr) names_->want();
+}
 
 bool EventScanner::scan(EventQueue& queue, std::size_t task) {
   batch_ = queue.start(task);
@@ -179,7 +182,9 @@ void EventScanner::keep_cut(std::string_view piece) {
 void EventScanner::finish() {
   batch_->count = static_cast<std::size_t>(next_ - batch_->events.data());
   if (summarize_for_ != nullptr) {
-    summarize_batch(batch_->events.data(), batch_->count, *summarize_for_, dated_, batch_->summary);
+    if (names_ != nullptr) names_->refresh(view_);
+    summarize_batch(batch_->events.data(), batch_->count, *summarize_for_, dated_, batch_->summary,
+                    names_ != nullptr ? &view_ : nullptr);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "config/run_config.h"
 #include "dostext/piece_reader.h"
 #include "log/event_batch.h"
+#include "log/published_names.h"
 #include "os/byte_source.h"
 
 namespace tavrin {
@@ -23,9 +24,10 @@ class EventScanner {
   // segment after another. With a configuration, each batch is summed up
   // before it is handed in, for the run that configuration describes.
   // `dated`: packet events carry the day of their line, for a run that
-  // counts per period.
+  // counts per period. With `names`, the sums find the places of their
+  // names in the run's index as published there.
   EventScanner(ByteSource& source, std::size_t block_size, const RunConfig* summarize_for = nullptr,
-               bool dated = false);
+               bool dated = false, const PublishedNames* names = nullptr);
 
   // Scans the segment the source now holds, task `task`, into the queue;
   // a segment that cannot be read to its end fails its task there. False
@@ -76,6 +78,8 @@ class EventScanner {
   PieceReader pieces_;
   const RunConfig* summarize_for_;
   const bool dated_;
+  const PublishedNames* names_;
+  PublishedNames::View view_;  // of names_, brought up to date for each batch summed
   EventQueue* queue_ = nullptr;
   std::size_t task_ = 0;
   EventBatch* batch_ = nullptr;  // the batch being filled; null once the queue has stopped

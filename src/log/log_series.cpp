@@ -50,8 +50,9 @@ class SwitchedSource : public ByteSource {
 struct LogScanner {
   SwitchedSource source;
   EventScanner scanner;
-  LogScanner(const LogReading& reading, const RunConfig* summarize_for, bool dated)
-      : scanner(source, reading.block_size, summarize_for, dated) {}
+  LogScanner(const LogReading& reading, const RunConfig* summarize_for, bool dated,
+             const PublishedNames* names)
+      : scanner(source, reading.block_size, summarize_for, dated, names) {}
 };
 
 // The series under way: log `i` is task `i` of the queue. A log read in
@@ -183,7 +184,7 @@ class SeriesReading {
 }  // namespace
 
 bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& summarize_for,
-                 bool dated) {
+                 bool dated, const PublishedNames* names) {
   const std::size_t threads = std::clamp<std::size_t>(reading.threads, 1, series.count());
   // One thread takes each batch as it fills it: sums would only be made
   // for nothing.
@@ -191,7 +192,7 @@ bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& 
   std::unique_ptr<LogScanner> own;
   std::unique_ptr<SeriesReading> work;
   try {
-    own = std::make_unique<LogScanner>(reading, summed, dated);
+    own = std::make_unique<LogScanner>(reading, summed, dated, names);
     work = std::make_unique<SeriesReading>(series, reading, threads);
   } catch (const std::bad_alloc&) {
     return false;
@@ -210,11 +211,11 @@ bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& 
     const int here = current_cpu();
     for (std::size_t i = 1; i < threads; ++i) {
       // Started on CPUs of their own, as the threads of one log are.
-      helpers.emplace_back([&work, &reading, summed, dated, i, here] {
+      helpers.emplace_back([&work, &reading, summed, dated, names, i, here] {
         start_apart(i - 1, here);
         std::unique_ptr<LogScanner> mine;
         try {
-          mine = std::make_unique<LogScanner>(reading, summed, dated);
+          mine = std::make_unique<LogScanner>(reading, summed, dated, names);
         } catch (const std::bad_alloc&) {
           return;
         }

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "log/parallel_reading.h"
+#include "log/published_names.h"
 #include "log/session_accounting.h"
 #include "os/byte_source.h"
 
@@ -67,8 +68,10 @@ class LogSeries {
 // scanner for them all. A log below `reading.threads_from` bytes
 // that open_ahead() gives is scanned as one task; any other is read in its
 // turn. False, with nothing read, where the memory for even one thread's
-// share is missing: the logs are then to be read one after another.
+// share is missing: the logs are then to be read one after another. With
+// `names`, the run's index as published for the threads, the sums find
+// their names' places there.
 bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& summarize_for,
-                 bool dated);
+                 bool dated, const PublishedNames* names = nullptr);
 
 }  // namespace tavrin

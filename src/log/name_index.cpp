@@ -13,11 +13,13 @@ void NameIndex::set(std::uint64_t name, std::size_t length, int place) {
     --filtered_;
   }
   entry = Map::Entry{name, static_cast<std::uint8_t>(length), static_cast<std::int16_t>(place)};
+  ++version_;
 }
 
 void NameIndex::clear() {
   map_.clear();
   filtered_ = 0;
+  ++version_;
 }
 
 }  // namespace tavrin

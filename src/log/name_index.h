@@ -34,11 +34,16 @@ class NameIndex {
   // Forgets every name.
   void clear();
 
+  // Counts the changes: two states of the index with the same version are
+  // the same.
+  std::uint64_t version() const { return version_; }
+
  private:
   static constexpr std::size_t k_filtered_names = Map::k_entries / 2 - k_slot_names;
 
   Map map_;
   std::size_t filtered_ = 0;  // entries of names filtered out
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "log/name_index.h"
+#include "log/published_names.h"
 
 namespace tavrin {
 
@@ -48,6 +49,11 @@ class NodeTable {
   NameIndex& names() { return names_; }
   const NameIndex& names() const { return names_; }
 
+  // The index of names as the threads that scan see it, and its copy
+  // made anew for them where it has changed.
+  const PublishedNames& published() const { return published_; }
+  void publish_names() { published_.publish(names_); }
+
   friend void reset_node_table(NodeTable& table);
 
  private:
@@ -57,6 +63,7 @@ class NodeTable {
   // Every slot's name of at most 8 bytes; longer names, which no log holds,
   // are found by a look at every slot.
   NameIndex names_;
+  PublishedNames published_;
   std::size_t used_ = 0;  // named slots
 };
 

@@ -76,8 +76,8 @@ struct SegmentScanner {
   SegmentReader reader;
   EventScanner scanner;
   SegmentScanner(TextSegments& segments, const LogReading& reading, const RunConfig& config,
-                 bool dated)
-      : scanner(reader, reading.block_size, &config, dated) {
+                 bool dated, const PublishedNames& names)
+      : scanner(reader, reading.block_size, &config, dated, &names) {
     segments.prepare(reader);
   }
 };
@@ -107,11 +107,12 @@ void scan_segments(TextSegments& segments, EventQueue& queue, SegmentScanner& ow
 // 150 ms reading before the system moved one of them (perf sched), and two
 // CPUs read 15 % slower (bench/README.md, "Threads: where they waited").
 void help_scan(TextSegments& segments, EventQueue& queue, const LogReading& reading,
-               const RunConfig& config, bool dated, std::size_t index, int starter) {
+               const RunConfig& config, bool dated, const PublishedNames& names, std::size_t index,
+               int starter) {
   start_apart(index, starter);
   std::unique_ptr<SegmentScanner> own;
   try {
-    own = std::make_unique<SegmentScanner>(segments, reading, config, dated);
+    own = std::make_unique<SegmentScanner>(segments, reading, config, dated, names);
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -132,7 +133,8 @@ std::unique_ptr<EventQueue> make_queue(std::size_t threads, SessionAccounting& a
 // first blocks alone, and the others join once `threads_from` bytes have
 // come.
 void read_cut(TextSegments& segments, bool stream, std::size_t threads, const LogReading& reading,
-              SegmentScanner& own, const RunConfig& config, EventQueue& queue) {
+              SegmentScanner& own, const RunConfig& config, const PublishedNames& names,
+              EventQueue& queue) {
   if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
   std::vector<std::thread> helpers;
   struct Join {
@@ -151,7 +153,7 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
       const int here = current_cpu();
       for (std::size_t i = 1; i < threads; ++i) {
         helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading),
-                             std::cref(config), own.scanner.dated(), i - 1, here);
+                             std::cref(config), own.scanner.dated(), std::cref(names), i - 1, here);
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: the work is shared among those there are.
@@ -194,7 +196,8 @@ void read_events(ByteSource& file, const LogReading& reading, SessionAccounting&
   std::size_t shared_by = 0;
   try {
     cut = std::make_unique<TextSegments>(file, reading.range_size, reading.stream_block);
-    own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config(), accounting.dated());
+    own = std::make_unique<SegmentScanner>(*cut, reading, accounting.config(), accounting.dated(),
+                                           accounting.published_names());
     shared_by = positional != nullptr ? std::min(threads, cut->count())
                                       : std::min(threads, k_stream_threads);
     queue = make_queue(shared_by, accounting);
@@ -205,7 +208,8 @@ void read_events(ByteSource& file, const LogReading& reading, SessionAccounting&
     return whole->run();
   }
   whole.reset();
-  read_cut(*cut, positional == nullptr, shared_by, reading, *own, accounting.config(), *queue);
+  read_cut(*cut, positional == nullptr, shared_by, reading, *own, accounting.config(),
+           accounting.published_names(), *queue);
 }
 
 }  // namespace tavrin

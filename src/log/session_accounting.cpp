@@ -283,6 +283,9 @@ bool SessionAccounting::take(const EventBatch& batch) {
     line_number_ = line_base_;
     text_ended_ = batch.ends_text;
   }
+  // The threads that sum the batches to come find their names' places in
+  // the index as it now stands.
+  table_.publish_names();
   return !text_ended_;
 }
 

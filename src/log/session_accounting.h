@@ -94,6 +94,9 @@ class SessionAccounting {
   // Whether the run counts per period: the packet events must carry their day.
   bool dated() const { return periods_ != nullptr; }
 
+  // The run's index of names as the threads that sum its batches see it.
+  const PublishedNames& published_names() const { return table_.published(); }
+
  private:
   template <bool kDated>
   struct RunBook;  // the steps of the run's book, for the session rules

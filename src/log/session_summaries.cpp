@@ -95,14 +95,17 @@ bool SessionAccounting::take_summary(const EventBatch& batch, std::int64_t base)
   // The slot of every share that is charged: share 0 is the node charged
   // now, the others are found in the table or go to the slots after its
   // last, in the order of their first counted line, as one by one.
+  // The places the scanning thread found hold while the index is the one
+  // it found them in.
   std::array<int, BatchSummary::k_shares> slots;
   slots[0] = state_.current_node;
   NameIndex& names = table_.names();
+  const bool placed = summary.places_version == names.version();
   std::size_t added = 0;
   for (std::size_t k = 0; k < summary.counted_used; ++k) {
     const std::size_t share = summary.counted_order[k];
     const NodeShare& s = summary.shares[share];
-    const int place = names.find(s.name, s.length);
+    const int place = placed ? s.place : names.find(s.name, s.length);
     if (place == NameIndex::k_filtered_out) return false;
     slots[share] = place >= 0 ? place : static_cast<int>(table_.size() + added++);
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "calendar/date_warnings.h"
@@ -13,6 +14,7 @@
 #include "log/event_scanner.h"
 #include "log/log_reader.h"
 #include "log/period_check.h"
+#include "log/published_names.h"
 #include "log/session_accounting.h"
 #include "os/uneven_source.h"
 
@@ -460,6 +462,43 @@ TEST(BatchSummary, WhereTheStateBeforeDecides) {
     EXPECT_EQ(got.summed, got.one_by_one) << c.what;
     EXPECT_NE(got.summed.find(c.ended), std::string::npos) << c.what << ": " << got.summed;
     EXPECT_GE(got.usable, 1u) << c.what;
+  }
+}
+
+// The places a scanning thread finds for its names hold only while the
+// index is the one it found them in: batches summed before the batch that
+// names their nodes is taken find none, and the accounting looks the names
+// up again. Taken with those places, their figures would go to slots of no
+// name.
+TEST(BatchSummary, PlacesFoundInAnOlderIndexAreLookedUpAgain) {
+  const std::string text = sessions_of(EventBatch::k_capacity, 5) + sessions_of(400, 5);
+  for (const bool published : {false, true}) {
+    // (struct: Run alone names the test's own Run().)
+    struct Run summed(RunConfig{}, false);
+    struct Run one_by_one(RunConfig{}, false);
+    const PublishedNames& names = summed.table.published();
+    MemorySource source(text);
+    EventScanner scanner(source, k_default_block_size, &summed.config, false, &names);
+    if (published) summed.table.publish_names();  // the index before any name
+    // Every batch summed before any is taken.
+    std::vector<std::unique_ptr<EventBatch>> batches;
+    EventQueue queue(0, 1, 4, [&](EventBatch& batch) {
+      batches.push_back(std::make_unique<EventBatch>(batch));
+      return true;
+    });
+    queue.set_task_count(1);
+    scanner.scan(queue, 0);
+    queue.finish();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[1]->summary.places_version != PublishedNames::k_none, published);
+    for (const auto& batch : batches) {
+      summed.take(*batch);
+      batch->summary.usable = false;
+      one_by_one.take(*batch);
+    }
+    EXPECT_EQ(summed.accounting.batches_summed(), 2u);
+    EXPECT_EQ(summed.outcome(), one_by_one.outcome())
+        << (published ? "published" : "not published");
   }
 }
 
