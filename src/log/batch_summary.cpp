@@ -1,11 +1,14 @@
 #include "log/batch_summary.h"
 
+#include <algorithm>
+#include <new>
 #include <string_view>
 
 #include "base/byte_words.h"
 #include "line_kinds/line_classifier.h"
 #include "log/event_batch.h"
 #include "log/exact_sums.h"
+#include "log/node_table.h"
 #include "log/packed_name_map.h"
 #include "log/period_book.h"
 
@@ -208,6 +211,16 @@ std::size_t play(const Event* events, std::size_t count, const RunConfig& config
 
 }  // namespace
 
+void BlankDays::prepare(std::size_t part, std::size_t nodes) {
+  try {
+    std::unique_ptr<DayFigures>& day = days_[part];
+    if (!day) day = std::make_unique<DayFigures>();
+    if (day->nodes.size() < nodes) day->nodes.resize(nodes);
+  } catch (const std::bad_alloc&) {
+    // The accounting makes the day itself.
+  }
+}
+
 void summarize_batch(const Event* events, std::size_t count, const RunConfig& config, bool dated,
                      BatchSummary& summary, const PublishedNames::View* names) {
   static_cast<SummaryFigures&>(summary) = SummaryFigures{};
@@ -226,6 +239,15 @@ void summarize_batch(const Event* events, std::size_t count, const RunConfig& co
   bool skipped_whole = true;
   const std::size_t stop = play(events, count, config, dated, places, summary, skipped_whole);
   summary.usable = stop == count;
+  if (dated && summary.usable) {
+    // Records for every node of the table as published, or for as many
+    // as the batch has names.
+    const std::size_t nodes = std::min<std::size_t>(
+        k_node_slots,
+        std::max<std::size_t>(names != nullptr ? names->slots() : 0, summary.shares_used));
+    for (std::size_t part = 0; part <= summary.marks_used; ++part)
+      summary.blanks.prepare(part, nodes);
+  }
   // The amounts counted in the play are whole; those of its skips, of the
   // events before it, and of those after the step it stopped at, are
   // looked at here.

@@ -22,10 +22,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "config/run_config.h"
 #include "log/event.h"
 #include "log/name_index.h"
+#include "log/period_book.h"
 #include "log/published_names.h"
 #include "log/session_rules.h"
 
@@ -116,6 +118,31 @@ struct DayMark {
   std::array<ShareSums, 256> sums;  // as far as shares_used
 };
 
+// Empty days made by the thread that sums a batch of a run that counts
+// per period, one for each part of the batch, for the accounting to take
+// where the part's day is new: the first writing of a day's records is a
+// fault for every page of new memory, and made there, one thread at a
+// time, those faults were a third of the accounting's step for the days
+// (bench/README.md, "Traffic over time"). Those not taken wait for the
+// next use of the batch. A copy of a batch has none.
+class BlankDays {
+ public:
+  static constexpr std::size_t k_parts = 4;
+
+  BlankDays() = default;
+  BlankDays(const BlankDays&) {}
+  BlankDays& operator=(const BlankDays&) { return *this; }
+
+  // Part `part` has a blank day of at least `nodes` records, where the
+  // memory for it can be had.
+  void prepare(std::size_t part, std::size_t nodes);
+  // The blank day of `part`, for PeriodBook::day().
+  std::unique_ptr<DayFigures>* of(std::size_t part) { return &days_[part]; }
+
+ private:
+  std::array<std::unique_ptr<DayFigures>, k_parts> days_;
+};
+
 struct BatchSummary : SummaryFigures {
   // Names of one batch, the node before included: a batch of 4096 events
   // meets 200 names at most in an ordinary log.
@@ -128,7 +155,10 @@ struct BatchSummary : SummaryFigures {
   std::array<std::uint16_t, k_shares> counted_order{};
   std::array<NodeShare, k_shares> shares{};
   std::array<DayMark, k_marks> marks;
+  // The accounting takes them from a batch it only reads.
+  mutable BlankDays blanks;
 };
+static_assert(BatchSummary::k_marks + 1 == BlankDays::k_parts);
 static_assert(BatchSummary::k_marks + 1 ==
               std::tuple_size_v<decltype(SummaryFigures::day_sessions)>);
 static_assert(BatchSummary::k_marks == std::tuple_size_v<decltype(SummaryFigures::moved)>);

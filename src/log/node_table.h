@@ -52,7 +52,7 @@ class NodeTable {
   // The index of names as the threads that scan see it, and its copy
   // made anew for them where it has changed.
   const PublishedNames& published() const { return published_; }
-  void publish_names() { published_.publish(names_); }
+  void publish_names() { published_.publish(names_, used_); }
 
   friend void reset_node_table(NodeTable& table);
 

@@ -70,11 +70,18 @@ struct DayFigures {
 // The days of a run, by day number (01/01/70 is day 1).
 class PeriodBook {
  public:
-  // The figures of `day` (1 and more), made where new.
-  DayFigures& day(std::int32_t day) {
+  // The figures of `day` (1 and more), made where new: from `blank`, an
+  // empty day made beforehand, where there is one.
+  DayFigures& day(std::int32_t day, std::unique_ptr<DayFigures>* blank = nullptr) {
     const auto at = static_cast<std::size_t>(day);
     if (at >= days_.size()) days_.resize(at + 1);
-    if (!days_[at]) days_[at] = std::make_unique<DayFigures>();
+    if (!days_[at]) {
+      if (blank != nullptr && *blank) {
+        days_[at] = std::move(*blank);
+      } else {
+        days_[at] = std::make_unique<DayFigures>();
+      }
+    }
     return *days_[at];
   }
   // The figures of day `at`, or null where nothing was added to it.

@@ -10,12 +10,13 @@ PublishedNames& PublishedNames::operator=(const PublishedNames&) {
     const std::lock_guard<std::mutex> lock(mutex_);
     current_.reset();
     current_version_ = k_none;
+    current_slots_ = 0;
   }
   version_.store(k_none, std::memory_order_relaxed);
   return *this;
 }
 
-void PublishedNames::publish(const NameIndex& index) {
+void PublishedNames::publish(const NameIndex& index, std::size_t slots) {
   if (index.version() == published_ || !wanted_.load(std::memory_order_relaxed)) return;
   std::shared_ptr<const NameIndex> copy;
   try {
@@ -28,6 +29,7 @@ void PublishedNames::publish(const NameIndex& index) {
     const std::lock_guard<std::mutex> lock(mutex_);
     current_ = std::move(copy);
     current_version_ = published_;
+    current_slots_ = slots;
   }
   version_.store(published_, std::memory_order_relaxed);
 }
@@ -37,6 +39,7 @@ void PublishedNames::refresh(View& view) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   view.index_ = current_;
   view.version_ = current_version_;
+  view.slots_ = current_slots_;
 }
 
 }  // namespace tavrin

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,11 +26,14 @@ class PublishedNames {
    public:
     const NameIndex* index() const { return index_.get(); }
     std::uint64_t version() const { return version_; }
+    // The node table's named slots when the index was copied.
+    std::size_t slots() const { return slots_; }
 
    private:
     friend class PublishedNames;
     std::shared_ptr<const NameIndex> index_;
     std::uint64_t version_ = k_none;
+    std::size_t slots_ = 0;
   };
 
   PublishedNames() = default;
@@ -42,7 +46,7 @@ class PublishedNames {
   // was last, once a thread wants it. Without the memory for the copy, the
   // threads keep the one they have, and the accounting looks their names
   // up.
-  void publish(const NameIndex& index);
+  void publish(const NameIndex& index, std::size_t slots);
 
   // A scanning thread's side: it will look for places (a run read by one
   // thread publishes nothing); `view` made the latest.
@@ -54,6 +58,7 @@ class PublishedNames {
   mutable std::mutex mutex_;
   std::shared_ptr<const NameIndex> current_;  // under the mutex, with its version
   std::uint64_t current_version_ = k_none;
+  std::size_t current_slots_ = 0;
   std::atomic<std::uint64_t> version_{k_none};  // current_version_, looked at without the lock
   mutable std::atomic<bool> wanted_{false};
 };

@@ -155,10 +155,11 @@ class SessionAccounting {
   bool names_unmet() const { return listed_ != nullptr && listed_->unmet(); }
   // The slot of the node a packet-received line names, or -1.
   int node_slot(const Event& event);
-  // The figures of `day`, where the run counts per period.
-  DayFigures& period(std::int32_t day) {
+  // The figures of `day`, where the run counts per period; where new,
+  // made from `blank` if there is one (PeriodBook::day()).
+  DayFigures& period(std::int32_t day, std::unique_ptr<DayFigures>* blank = nullptr) {
     if (day != period_day_) {
-      period_ = &periods_->day(day);
+      period_ = &periods_->day(day, blank);
       period_day_ = day;
     }
     return *period_;

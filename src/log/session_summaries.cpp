@@ -35,7 +35,7 @@ void SessionAccounting::take_summary_days(const BatchSummary& summary,
     const bool last = part == summary.marks_used;
     const std::int32_t number = last ? summary.day : summary.marks[part].day;
     if (number == 0) continue;  // no line of a date summed: nothing counted
-    DayFigures& day = period(number);
+    DayFigures& day = period(number, summary.blanks.of(part));
     const std::uint32_t shares = last ? summary.shares_used : summary.marks[part].shares_used;
     auto take_share = [&](std::size_t share) {
       // A share made after the part's mark has nothing of it, but for the
