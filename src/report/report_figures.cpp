@@ -140,7 +140,11 @@ bool figures_of_period(std::int32_t start_day, const DayFigures& sum, const Node
                        PeriodFigures& period) {
   period.start_day = start_day;
   period.nodes.clear();
-  for (std::size_t slot = 0; slot < sum.nodes.size(); ++slot) {
+  // A slot the table has not named holds the connect time of sessions
+  // without a packet before any node was met: the hub's, as in the node
+  // table, where such a slot is no node of the report.
+  const std::size_t named = std::min(sum.nodes.size(), table.size());
+  for (std::size_t slot = 0; slot < named; ++slot) {
     const PeriodNode& node = sum.nodes[slot];
     if (!node.holds_something()) continue;
     ReportFigures& f = period.nodes.emplace_back(line_figures(

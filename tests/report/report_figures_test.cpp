@@ -135,5 +135,33 @@ TEST(PeriodParts, EveryPeriodOnceInTheirOrder) {
   EXPECT_EQ(period_parts(in, PeriodUnit::Day, 4), std::vector<std::int32_t>{0});
 }
 
+// The connect time of a session without a packet, before any node was
+// met, goes to the first slot, which no node may ever take: the period
+// has the hub's figures and no node of its own. Read as a node, the
+// slot's name was looked for past the table's names.
+TEST(PeriodParts, ASlotWithoutANameIsNoNodeOfThePeriod) {
+  for (const bool named : {false, true}) {
+    SmallRun run;
+    if (named) run.add("N0");
+    PeriodBook book;
+    DayFigures& day = book.day(day_number(92, 1, 6));
+    day.node(0).connect_seconds = 1320;
+    day.hub.connect_seconds = 1320;
+    day.hub.sessions = 1;
+    ReportInput in = run.input();
+    in.periods = &book;
+    std::size_t periods = 0;
+    each_period(in, PeriodUnit::Day, [&](const PeriodFigures& p) {
+      ++periods;
+      EXPECT_EQ(p.hub.connect_seconds, 1320);
+      ASSERT_EQ(p.nodes.size(), named ? 1u : 0u);
+      if (named) {
+        EXPECT_EQ(p.nodes[0].name, "N0");
+      }
+    });
+    EXPECT_EQ(periods, 1u) << (named ? "named" : "no node");
+  }
+}
+
 }  // namespace
 }  // namespace tavrin
