@@ -34,8 +34,8 @@ class NameIndex {
   // Forgets every name.
   void clear();
 
-  // Counts the changes: two states of the index with the same version are
-  // the same.
+  // Counts the changes: two states of one index, or of it and a copy of
+  // it, with the same version are the same.
   std::uint64_t version() const { return version_; }
 
  private:

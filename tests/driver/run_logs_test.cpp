@@ -170,6 +170,31 @@ std::vector<std::string> add_days(MemoryLogs& files, int days, int nodes = 30) {
   return names;
 }
 
+// Half a byte of N0 on each of two days, received or sent, in a log of
+// its own; then a log of sessions of that second day, N0's among them.
+std::vector<std::string> halves_then_sums(MemoryLogs& files, bool sent) {
+  auto received = [](int day, const std::string& time, int n, const std::string& amount) {
+    std::string line = date(day) + "  " + time;
+    line.resize(27, ' ');
+    return line + node(n) + " Packet Received from : " + amount + " bytes\n";
+  };
+  auto sent_line = [](int day, const std::string& time, const std::string& amount) {
+    return date(day) + "  " + time + "  Packet Successfully Sent (" + amount + " bytes)\n";
+  };
+  std::string& halves = files.contents["halves.log"];
+  for (const int day : {5, 6}) {
+    halves +=
+        date(day) + "  10:00 Session Started\n" + received(day, "10:01", 0, sent ? "1" : "0.5") +
+        (sent ? sent_line(day, "10:01", "0.5") : "") + date(day) + "  10:02 Session Complete\n";
+  }
+  std::string& whole = files.contents["whole.log"];
+  for (int s = 0; s < 40; ++s) {
+    whole += date(6) + "  11:00 Session Started\n" + received(6, "11:01", s % 5, "100") +
+             sent_line(6, "11:01", "7") + date(6) + "  11:02 Session Complete\n";
+  }
+  return {"--format=json", "--by=day", "halves.log", "whole.log"};
+}
+
 // The same report, output, warnings and status, whatever the number of
 // threads that read the logs as a series, as when each is read on its own,
 // one after another.
@@ -269,26 +294,10 @@ TEST(RunLogs, ManyLogsReportAsReadOneAfterAnother) {
       // One by one, half a byte of N0 on each of two days: N0's sum is
       // whole, its second day's is not. The next log's sums of N0 for that
       // day must still come to what adding them one by one gives.
-      {"a day's sum that is not whole, before sums of that day",
-       [](MemoryLogs& files) {
-         auto received = [](int day, const std::string& time, int n, const std::string& amount) {
-           std::string line = date(day) + "  " + time;
-           line.resize(27, ' ');
-           return line + node(n) + " Packet Received from : " + amount + " bytes\n";
-         };
-         std::string& halves = files.contents["halves.log"];
-         for (const int day : {5, 6}) {
-           halves += date(day) + "  10:00 Session Started\n" + received(day, "10:01", 0, "0.5") +
-                     date(day) + "  10:02 Session Complete\n";
-         }
-         std::string& whole = files.contents["whole.log"];
-         for (int s = 0; s < 40; ++s) {
-           whole += date(6) + "  11:00 Session Started\n" + received(6, "11:01", s % 5, "100") +
-                    date(6) + "  11:02 Session Complete\n";
-         }
-         return std::vector<std::string>{"--format=json", "--by=day", "halves.log", "whole.log"};
-       },
-       0, ""},
+      {"a day's sum received that is not whole, before sums of that day",
+       [](MemoryLogs& files) { return halves_then_sums(files, false); }, 0, ""},
+      {"a day's sum sent that is not whole, before sums of that day",
+       [](MemoryLogs& files) { return halves_then_sums(files, true); }, 0, ""},
       {"a big log among small ones",
        [](MemoryLogs& files) {
          std::vector<std::string> names = add_days(files, 30);
