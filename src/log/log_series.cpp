@@ -5,12 +5,11 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "log/event_scanner.h"
 #include "os/cpu_count.h"
+#include "os/helper_threads.h"
 
 namespace tavrin {
 
@@ -197,36 +196,20 @@ bool read_series(LogSeries& series, const LogReading& reading, const RunConfig& 
   } catch (const std::bad_alloc&) {
     return false;
   }
-  std::vector<std::thread> helpers;
-  struct Join {
-    SeriesReading& work;
-    std::vector<std::thread>& helpers;
-    ~Join() {
-      work.stop();
-      for (std::thread& helper : helpers) helper.join();
+  HelperThreads helpers([&work] { work->stop(); });
+  const int here = current_cpu();
+  helpers.start(threads - 1, [&work, &reading, summed, dated, names, here](std::size_t index) {
+    // Started on CPUs of their own, as the threads of one log are.
+    start_apart(index, here);
+    std::unique_ptr<LogScanner> mine;
+    try {
+      mine = std::make_unique<LogScanner>(reading, summed, dated, names);
+    } catch (const std::bad_alloc&) {
+      return;
     }
-  } join{*work, helpers};
-  try {
-    helpers.reserve(threads);
-    const int here = current_cpu();
-    for (std::size_t i = 1; i < threads; ++i) {
-      // Started on CPUs of their own, as the threads of one log are.
-      helpers.emplace_back([&work, &reading, summed, dated, names, i, here] {
-        start_apart(i - 1, here);
-        std::unique_ptr<LogScanner> mine;
-        try {
-          mine = std::make_unique<LogScanner>(reading, summed, dated, names);
-        } catch (const std::bad_alloc&) {
-          return;
-        }
-        work->helper_scans();
-        work->scan(*mine);
-      });
-    }
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: the logs are shared among those there are.
-  } catch (const std::bad_alloc&) {
-  }
+    work->helper_scans();
+    work->scan(*mine);
+  });
   work->scan(*own, !helpers.empty());
   work->finish();
   return true;

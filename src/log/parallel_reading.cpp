@@ -5,12 +5,10 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "log/event_scanner.h"
 #include "os/cpu_count.h"
+#include "os/helper_threads.h"
 
 namespace tavrin {
 
@@ -136,29 +134,16 @@ void read_cut(TextSegments& segments, bool stream, std::size_t threads, const Lo
               SegmentScanner& own, const RunConfig& config, const PublishedNames& names,
               EventQueue& queue) {
   if (segments.count() != TextSegments::k_count_unknown) queue.set_task_count(segments.count());
-  std::vector<std::thread> helpers;
-  struct Join {
-    EventQueue& queue;
-    std::vector<std::thread>& helpers;
-    ~Join() {
-      queue.stop();
-      for (std::thread& helper : helpers) helper.join();
-    }
-  } join{queue, helpers};
+  HelperThreads helpers([&queue] { queue.stop(); });
   bool helped = false;
   auto start_helpers = [&] {
     helped = true;
-    try {
-      helpers.reserve(threads);
-      const int here = current_cpu();
-      for (std::size_t i = 1; i < threads; ++i) {
-        helpers.emplace_back(help_scan, std::ref(segments), std::ref(queue), std::cref(reading),
-                             std::cref(config), own.scanner.dated(), std::cref(names), i - 1, here);
-      }
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for: the work is shared among those there are.
-    } catch (const std::bad_alloc&) {
-    }
+    const int here = current_cpu();
+    const bool dated = own.scanner.dated();
+    helpers.start(threads - 1,
+                  [&segments, &queue, &reading, &config, dated, &names, here](std::size_t index) {
+                    help_scan(segments, queue, reading, config, dated, names, index, here);
+                  });
   };
   if (!stream) start_helpers();
   scan_segments(segments, queue, own, [&] {

@@ -4,10 +4,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "os/helper_threads.h"
 
 namespace tavrin {
 
@@ -122,22 +121,8 @@ void write_parts(Sink& out, std::size_t count, std::size_t threads,
   const std::size_t makers = std::min(threads, count);
   if (makers <= 1) return one_by_one();
   PartWork work(count, k_parts_per_thread * makers, make);
-  std::vector<std::thread> helpers;
-  struct Join {
-    PartWork& work;
-    std::vector<std::thread>& helpers;
-    ~Join() {
-      work.stop();
-      for (std::thread& helper : helpers) helper.join();
-    }
-  } join{work, helpers};
-  try {
-    helpers.reserve(makers);
-    for (std::size_t i = 0; i < makers; ++i) helpers.emplace_back([&work] { work.make_parts(); });
-  } catch (const std::system_error&) {
-    // Fewer threads: the parts are shared among those there are.
-  } catch (const std::bad_alloc&) {
-  }
+  HelperThreads helpers([&work] { work.stop(); });
+  helpers.start(makers, [&work](std::size_t) { work.make_parts(); });
   if (helpers.empty()) return one_by_one();
   if (!work.write_parts(out)) std::rethrow_exception(work.failure());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,7 +76,13 @@ TEST(ReadSeries, WithoutTheMemoryForItNothingIsRead) {
     for (;; ++index) {
       MemorySeries series(5);
       fail_allocation(index);
-      const bool read = read_series(series, reading, config, false);
+      bool read = false;
+      try {
+        read = read_series(series, reading, config, false);
+      } catch (const std::bad_alloc&) {
+        // Past the series' own, in the reading of a log, which failed there.
+        read = true;
+      }
       const bool failed = allocation_failed();
       if (!read) {
         EXPECT_TRUE(failed);
@@ -83,7 +90,8 @@ TEST(ReadSeries, WithoutTheMemoryForItNothingIsRead) {
         continue;
       }
       // The first allocation that is not the series' own comes in the
-      // reading of a log, which then fails there.
+      // starting of the helper threads, or in the reading of a log, which
+      // then fails there.
       if (failed) break;
       ADD_FAILURE() << "allocation " << index << " never came";
       break;
